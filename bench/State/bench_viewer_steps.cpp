@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         auto copy = [&] {
             QElapsedTimer t;
             t.start();
-            QList<ImageRecord> copied = state.images();
+            QList<ImageRecord> copied = state.images().toList();
             copied.detach();
             keep += copied.size();
             perCopy.push_back(t.nsecsElapsed() / 1e6);

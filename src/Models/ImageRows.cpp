@@ -1,5 +1,7 @@
 #include "Models/ImageRows.h"
 
+#include <algorithm>
+
 QList<ImageRecord> ImageRows::toList() const
 {
     if (!m_picked)
@@ -7,7 +9,21 @@ QList<ImageRecord> ImageRows::toList() const
     QList<ImageRecord> out;
     out.reserve(m_rows.size());
     for (const qsizetype row : m_rows)
-        out.append(m_records.at(row));
+        out.append(stored(row));
+    return out;
+}
+
+ImageRows ImageRows::withAdded(const ImageRecord& record) const
+{
+    ImageRows out = *this;
+    if (!out.m_picked) {
+        // Every record in its order, as rows, so the new one stays out of them.
+        out.m_rows.reserve(m_records.size());
+        for (qsizetype i = 0; i < m_records.size(); ++i)
+            out.m_rows.append(i);
+        out.m_picked = true;
+    }
+    out.m_added.append(record);
     return out;
 }
 
@@ -22,4 +38,15 @@ bool operator==(const ImageRows& a, const ImageRows& b)
             return false;
     }
     return true;
+}
+
+qsizetype ImageRows::indexOfPath(const QString& path, qsizetype from) const
+{
+    const Reader entries = reader();
+    const qsizetype count = size();
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < count; ++i) {
+        if (entries[i].path == path)
+            return i;
+    }
+    return -1;
 }

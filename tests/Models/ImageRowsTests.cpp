@@ -60,3 +60,46 @@ TEST(ImageRows, PickedRowsReadAsTheirRecordsInOrder)
     EXPECT_EQ(names(again), names(picked));
     EXPECT_FALSE(again.isSharedWith(picked));
 }
+
+// A record added after the shared ones is read through the rows like any
+// other, leaves the shared list as it was, and is found by path; lists made
+// from other stores are neither shared nor, when their records differ, equal.
+TEST(ImageRows, AddedRecordsReadAsTheRestAndLeaveTheSharedOnesAlone)
+{
+    const QList<ImageRecord> listed = records({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    const ImageRows whole(listed);
+    const ImageRows grown = whole.withAdded(ImageRecord{.path = QStringLiteral("/p/z"), .filename = QStringLiteral("z")});
+    EXPECT_EQ(names(grown), names(whole)); // not in a row yet
+    EXPECT_EQ(grown.storedCount(), 4);
+    EXPECT_TRUE(grown.records().isSharedWith(listed));
+    EXPECT_FALSE(grown.isSharedWith(whole));
+
+    // "b" renamed to "z": its row points at the added record.
+    const ImageRows renamed = grown.withRows(QList<qsizetype>{0, 3, 2});
+    EXPECT_EQ(names(renamed), (QStringList{QStringLiteral("a"), QStringLiteral("z"), QStringLiteral("c")}));
+    EXPECT_EQ(renamed.at(1).path, QStringLiteral("/p/z"));
+    EXPECT_EQ(renamed.toList(), records({QStringLiteral("a"), QStringLiteral("z"), QStringLiteral("c")}));
+    EXPECT_EQ(renamed, ImageRows(records({QStringLiteral("a"), QStringLiteral("z"), QStringLiteral("c")})));
+    EXPECT_EQ(names(whole), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(names(ImageRows(listed)), names(whole));
+
+    // Sized again: the same rows of the new records and the added ones.
+    QList<ImageRecord> sized = listed;
+    sized[2].width = 7;
+    const ImageRows again = renamed.withRecords(sized, renamed.added());
+    EXPECT_EQ(names(again), names(renamed));
+    EXPECT_EQ(again.at(2).width, 7);
+    EXPECT_EQ(again.at(1).path, QStringLiteral("/p/z"));
+
+    struct Find {
+        const ImageRows* rows;
+        const char* path;
+        qsizetype from;
+        qsizetype index;
+    } const finds[] = {
+        {&whole, "/p/b", 0, 1},  {&whole, "/p/b", 2, -1},   {&whole, "/p/q", 0, -1},   {&renamed, "/p/z", 0, 1},
+        {&renamed, "/p/b", 0, -1}, {&renamed, "/p/c", 1, 2}, {&renamed, "/p/a", -3, 0}, {&again, "/p/c", 0, 2},
+    };
+    for (const Find& f : finds)
+        EXPECT_EQ(f.rows->indexOfPath(QString::fromUtf8(f.path), f.from), f.index) << f.path << " from " << f.from;
+}

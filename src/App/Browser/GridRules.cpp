@@ -42,9 +42,11 @@ GridRules::Update GridRules::apply(QStringList folders, ImageRows images, double
     std::vector<int> changed;
     const int offset = int(folders.size());
     if (!sameList) {
+        const ImageRows::Reader nextEntries = images.reader();
+        const ImageRows::Reader lastEntries = m_images.reader();
         for (qsizetype i = 0; !idsChanged && i < images.size(); ++i) {
-            const ImageRecord& next = images.at(i);
-            const ImageRecord& last = m_images.at(i);
+            const ImageRecord& next = nextEntries[i];
+            const ImageRecord& last = lastEntries[i];
             if (next.path != last.path)
                 idsChanged = true;
             else if (next.modifiedAt != last.modifiedAt)
@@ -82,8 +84,9 @@ const QHash<QString, int>& GridRules::fileIndex() const
         QHash<QString, int> index;
         index.reserve(m_images.size());
         // Backwards, so the first of repeated paths wins.
+        const ImageRows::Reader entries = m_images.reader();
         for (qsizetype i = m_images.size() - 1; i >= 0; --i)
-            index.insert(m_images.at(i).path, int(i));
+            index.insert(entries[i].path, int(i));
         m_fileIndex = std::move(index);
     }
     return *m_fileIndex;

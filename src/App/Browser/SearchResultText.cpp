@@ -14,7 +14,7 @@ std::optional<QString> landingPath(const AppState& state)
     if (shown.isEmpty())
         return std::nullopt;
     if (const std::optional<QString>& focused = state.focusedID()) {
-        if (std::any_of(shown.cbegin(), shown.cend(), [&](const ImageRecord& r) { return r.path == *focused; }))
+        if (shown.indexOfPath(*focused) >= 0)
             return focused;
     }
     return shown.first().path;
@@ -30,9 +30,8 @@ Inputs Inputs::from(const AppState& state)
     in.total = state.images().size();
     if (const std::optional<QString> path = landingPath(state)) {
         const ImageRows& shown = state.displayedImages();
-        const auto it = std::find_if(shown.cbegin(), shown.cend(), [&](const ImageRecord& r) { return r.path == *path; });
-        if (it != shown.cend())
-            in.landing = it->filename;
+        if (const qsizetype i = shown.indexOfPath(*path); i >= 0)
+            in.landing = shown.at(i).filename;
     }
     return in;
 }

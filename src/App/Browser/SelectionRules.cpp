@@ -55,7 +55,7 @@ DragCarry dragCarry(const QString& pressed, const QSet<QString>& selection, cons
         out.folderSelection = QSet<QString>{pressed};
         return out;
     }
-    const bool isFile = std::any_of(images.cbegin(), images.cend(), [&](const ImageRecord& r) { return r.path == pressed; });
+    const bool isFile = images.indexOfPath(pressed) >= 0;
     if (isFile) {
         out.paths = {pressed};
         out.selection = QSet<QString>{pressed};

@@ -125,7 +125,7 @@ QString BrowsingSummary::statsText(const Inputs& in)
     return parts.join(QStringLiteral(" · "));
 }
 
-BrowsingSummary::Counts BrowsingSummary::count(const QList<ImageRecord>& records, QHash<QString, Kind>& cache)
+BrowsingSummary::Counts BrowsingSummary::count(const ImageRows& records, QHash<QString, Kind>& cache)
 {
     Counts c;
     for (const ImageRecord& r : records) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/ImageRows.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -58,7 +60,7 @@ public:
     static QString statsText(const Inputs& inputs);
     // Video by the video list, else photo when the extension is an image
     // type, else other; each distinct extension is looked up once in `cache`.
-    static Counts count(const QList<ImageRecord>& records, QHash<QString, Kind>& cache);
+    static Counts count(const ImageRows& records, QHash<QString, Kind>& cache);
 
 Q_SIGNALS:
     // The records changed: the line may read differently.

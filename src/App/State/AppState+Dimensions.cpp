@@ -25,14 +25,19 @@ namespace {
 
 // `rowOf` names the first row of each path; a list that repeats a path is
 // walked whole so every copy gets its size.
-void applySizes(QList<ImageRecord>& list, const QHash<QString, qsizetype>& rowOf, const QHash<QString, QSize>& batch)
+void applySizes(QList<ImageRecord>& records, QList<ImageRecord>& added, const QHash<QString, qsizetype>& rowOf,
+                bool repeatedPaths, const QHash<QString, QSize>& batch)
 {
     const auto set = [](ImageRecord& r, const QSize& size) {
         r.width = size.width();
         r.height = size.height();
     };
-    if (rowOf.size() != list.size()) {
-        for (ImageRecord& r : list) {
+    const auto stored = [&](qsizetype row) -> ImageRecord& {
+        return row < records.size() ? records[row] : added[row - records.size()];
+    };
+    if (repeatedPaths) {
+        for (qsizetype row = 0; row < records.size() + added.size(); ++row) {
+            ImageRecord& r = stored(row);
             const auto it = batch.constFind(r.path);
             if (it != batch.constEnd())
                 set(r, *it);
@@ -42,7 +47,7 @@ void applySizes(QList<ImageRecord>& list, const QHash<QString, qsizetype>& rowOf
     for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
         const auto row = rowOf.constFind(it.key());
         if (row != rowOf.cend())
-            set(list[*row], *it);
+            set(stored(*row), *it);
     }
 }
 
@@ -160,9 +165,14 @@ void AppState::applyDimensions(const QHash<QString, QSize>& batch, const BrowseS
     // second while a large folder's sizes came in.
     // Each table is read before its list is taken out of the state.
     const QHash<QString, qsizetype>& imageRows = imageRowOfPath();
-    QList<ImageRecord> images = std::move(m_images);
-    applySizes(images, imageRows, batch);
-    setImages(std::move(images), true);
+    // Taken out of the state, so that records held nowhere else are sized in
+    // place; the listing keeps only its rows meanwhile.
+    ImageRows listed = std::exchange(m_images, {});
+    QList<ImageRecord> records = listed.records();
+    QList<ImageRecord> added = listed.added();
+    listed = listed.withRecords({}, {});
+    applySizes(records, added, imageRows, m_imagesRepeatPaths, batch);
+    setImages(listed.withRecords(std::move(records), std::move(added)), true);
     // The shown rows point into the records: the same rows of the sized ones.
-    setDisplayedImages(m_displayedImages.withRecords(m_images), true);
+    setDisplayedImages(m_displayedImages.withRecords(m_images.records(), m_images.added()), true);
 }

@@ -42,8 +42,50 @@ bool sameFileVersion(const ImageRecord& a, const ImageRecord& b)
 
 } // namespace
 
+namespace {
+
+// Whether `x` comes before `y` in increasing order of `key`, then of name
+// (their collation keys); false for ties, which keep the listing's order.
+bool increasingOrder(AppState::SortKey key, const ImageRecord& x, const QByteArray& xName, const ImageRecord& y,
+                     const QByteArray& yName)
+{
+    switch (key) {
+    case AppState::SortKey::Filename:
+        break;
+    case AppState::SortKey::ModifiedAt:
+        if (x.modifiedAt != y.modifiedAt)
+            return x.modifiedAt < y.modifiedAt;
+        break;
+    case AppState::SortKey::CreatedAt: {
+        const double cx = x.createdAt.value_or(0);
+        const double cy = y.createdAt.value_or(0);
+        if (cx != cy)
+            return cx < cy;
+        break;
+    }
+    case AppState::SortKey::FileSize:
+        if (x.fileSize != y.fileSize)
+            return x.fileSize < y.fileSize;
+        break;
+    case AppState::SortKey::Format:
+        if (x.format != y.format)
+            return x.format < y.format;
+        break;
+    }
+    return xName < yName;
+}
+
+QByteArray nameKey(const ImageRecord& r)
+{
+    return NameOrder::cachedSortKeys({&r.filename}).front();
+}
+
+} // namespace
+
 void AppState::sortAllImages()
 {
+    // Entries are storage rows in listing order, so the stable sort keeps
+    // that order for ties.
     struct Entry {
         qsizetype row;
         QByteArray name;
@@ -53,7 +95,7 @@ void AppState::sortAllImages()
     std::vector<const QString*> names;
     names.reserve(size_t(m_images.size()));
     for (qsizetype i = 0; i < m_images.size(); ++i) {
-        entries.push_back({i, QByteArray()});
+        entries.push_back({m_images.rowAt(i), QByteArray()});
         names.push_back(&m_images.at(i).filename);
     }
     std::vector<QByteArray> keys = NameOrder::cachedSortKeys(names);
@@ -62,32 +104,7 @@ void AppState::sortAllImages()
 
     const SortKey key = m_sortKey;
     auto increasing = [this, key](const Entry& a, const Entry& b) {
-        const ImageRecord& x = m_images.at(a.row);
-        const ImageRecord& y = m_images.at(b.row);
-        switch (key) {
-        case SortKey::Filename:
-            break;
-        case SortKey::ModifiedAt:
-            if (x.modifiedAt != y.modifiedAt)
-                return x.modifiedAt < y.modifiedAt;
-            break;
-        case SortKey::CreatedAt: {
-            const double cx = x.createdAt.value_or(0);
-            const double cy = y.createdAt.value_or(0);
-            if (cx != cy)
-                return cx < cy;
-            break;
-        }
-        case SortKey::FileSize:
-            if (x.fileSize != y.fileSize)
-                return x.fileSize < y.fileSize;
-            break;
-        case SortKey::Format:
-            if (x.format != y.format)
-                return x.format < y.format;
-            break;
-        }
-        return a.name < b.name;
+        return increasingOrder(key, m_images.stored(a.row), a.name, m_images.stored(b.row), b.name);
     };
     if (m_sortAscending)
         std::stable_sort(entries.begin(), entries.end(), increasing);
@@ -100,6 +117,50 @@ void AppState::sortAllImages()
     for (const Entry& e : entries)
         sorted.rows.push_back(e.row);
     m_sortedRows = std::move(sorted);
+}
+
+void AppState::insertSortedRow(qsizetype row)
+{
+    if (!m_sortedRows)
+        return; // sorted whole when next shown
+    SortedRows& sorted = *m_sortedRows;
+    const ImageRecord& record = m_images.stored(row);
+    const QByteArray name = nameKey(record);
+    // Its place in the listing decides ties, as in the sort of the whole;
+    // the other rows' places are only looked up when a tie needs them.
+    qsizetype listed = 0;
+    while (listed < m_images.size() && m_images.rowAt(listed) != row)
+        ++listed;
+    std::optional<std::vector<qsizetype>> listingPlace;
+    auto placeOf = [&](qsizetype other) {
+        if (!listingPlace) {
+            listingPlace.emplace(size_t(m_images.storedCount()), 0);
+            for (qsizetype i = 0; i < m_images.size(); ++i)
+                (*listingPlace)[size_t(m_images.rowAt(i))] = i;
+        }
+        return (*listingPlace)[size_t(other)];
+    };
+    const SortKey key = m_sortKey;
+    const bool ascending = m_sortAscending;
+    auto before = [&](const ImageRecord& a, const QByteArray& aName, const ImageRecord& b, const QByteArray& bName) {
+        return ascending ? increasingOrder(key, a, aName, b, bName) : increasingOrder(key, b, bName, a, aName);
+    };
+    // Rows in sorted order, so those that come first form a prefix.
+    auto precedes = [&](qsizetype other) {
+        const ImageRecord& o = m_images.stored(other);
+        const QByteArray oName = nameKey(o);
+        if (before(o, oName, record, name))
+            return true;
+        return !before(record, name, o, oName) && placeOf(other) < listed;
+    };
+    auto insert = [&](QList<qsizetype>& rows) {
+        const auto at = std::partition_point(rows.cbegin(), rows.cend(), precedes);
+        rows.insert(at - rows.cbegin(), row);
+    };
+    insert(sorted.rows);
+    // The last search's result gains it where the needle finds it.
+    if (!sorted.lastNeedle.isEmpty() && record.filename.toCaseFolded().contains(sorted.lastNeedle))
+        insert(sorted.lastPicked);
 }
 
 void AppState::applyFilterAndSort()
@@ -121,11 +182,11 @@ void AppState::applyFilterAndSort()
         sorted.lastNeedle.clear();
         sorted.lastPicked.clear();
     } else {
-        if (m_foldedNames.size() != size_t(m_images.size())) {
+        if (m_foldedNames.size() != size_t(m_images.storedCount())) {
             m_foldedNames.clear();
-            m_foldedNames.reserve(size_t(m_images.size()));
-            for (const ImageRecord& r : std::as_const(m_images))
-                m_foldedNames.push_back(r.filename.toCaseFolded());
+            m_foldedNames.reserve(size_t(m_images.storedCount()));
+            for (qsizetype row = 0; row < m_images.storedCount(); ++row)
+                m_foldedNames.push_back(m_images.stored(row).filename.toCaseFolded());
         }
         // A name holding the longer needle holds the shorter one it
         // contains: typing on narrows the last result instead of the whole.
@@ -139,13 +200,13 @@ void AppState::applyFilterAndSort()
         sorted.lastNeedle = needle;
         sorted.lastPicked = picked;
     }
-    setDisplayedImages(ImageRows(m_images, picked));
+    setDisplayedImages(m_images.withRows(picked));
 
     // Prune what points at records no longer displayed; whether a path is
     // shown is only worked out when something could point at one.
     if (m_selection.isEmpty() && !m_focusedID && !m_viewerImage)
         return;
-    std::vector<bool> shownRow(size_t(m_images.size()), false);
+    std::vector<bool> shownRow(size_t(m_images.storedCount()), false);
     for (const qsizetype row : std::as_const(picked))
         shownRow[size_t(row)] = true;
     const QHash<QString, qsizetype>& rowOfPath = imageRowOfPath();
@@ -174,7 +235,7 @@ void AppState::applyFilterAndSort()
             // A file replaced by another (a batch, its undo) hands the viewer on.
             if (!m_pendingViewerPath || !shown(*m_pendingViewerPath))
                 setViewerImage(std::nullopt);
-        } else if (const ImageRecord& listed = m_images.at(*rowOfPath.constFind(m_viewerImage->path));
+        } else if (const ImageRecord& listed = m_images.stored(*rowOfPath.constFind(m_viewerImage->path));
                    !sameFileVersion(listed, *m_viewerImage)) {
             // Rescanned: the viewer learns the file's new size and time, and
             // so whether what it shows is still what is on disk.
@@ -226,7 +287,7 @@ std::optional<ImageRecord> AppState::focusedImage() const
     const auto row = rows.constFind(*m_focusedID);
     if (row == rows.constEnd())
         return std::nullopt;
-    return m_images[*row];
+    return m_images.stored(*row);
 }
 
 AppState::ViewerPosition AppState::viewerPosition() const

@@ -49,10 +49,11 @@ std::optional<QString> askName(AppPrompts& prompts, const AlertTexts::Alert& ale
 
 void AppState::promptRename(const QString& id)
 {
-    const auto it = std::find_if(m_images.cbegin(), m_images.cend(), [&](const ImageRecord& r) { return r.path == id; });
-    if (it == m_images.cend())
+    const QHash<QString, qsizetype>& rowOfPath = imageRowOfPath();
+    const auto found = rowOfPath.constFind(id);
+    if (found == rowOfPath.constEnd())
         return;
-    const ImageRecord record = *it;
+    const ImageRecord record = m_images.stored(*found);
     const std::optional<QString> answer = askName(*m_deps.prompts, AlertTexts::renamePrompt(record.filename));
     if (!answer)
         return;
@@ -89,18 +90,16 @@ void AppState::performRename(const QString& path, const QString& name)
     // the file is no longer listed; album entries follow it.
     const DatabaseManager::PathMove move{path, newPath};
     writeRows([move](DatabaseManager& db) { db.updateAlbumPaths({move}); });
-    const auto index = std::find_if(m_images.cbegin(), m_images.cend(),
-                                    [&](const ImageRecord& r) { return r.path == path; }) - m_images.cbegin();
-    if (index < m_images.size()) {
-        ImageRecord updated = m_images.at(index);
+    const QHash<QString, qsizetype>& rowOfPath = imageRowOfPath();
+    const auto found = rowOfPath.constFind(path);
+    if (found != rowOfPath.constEnd()) {
+        ImageRecord updated = m_images.stored(*found);
         updated.path = newPath;
         updated.filename = name;
         if (const std::optional<QString> format = extensionOf(name))
             updated.format = *format;
         const bool viewerShowedIt = m_viewerImage && m_viewerImage->path == path;
-        QList<ImageRecord> images = m_images;
-        images[index] = updated;
-        setImages(std::move(images));
+        replaceListed(*found, updated);
         applyFilterAndSort();
         setSelection({newPath});
         setFocusedID(newPath);
@@ -192,4 +191,37 @@ void AppState::undoCreateFolder(const QString& folder)
     }
     reload();
     showStatus(Localization::format("已撤销新建文件夹“%@”，Ctrl+Shift+Z 重做", name));
+}
+
+void AppState::replaceListed(qsizetype row, const ImageRecord& record)
+{
+    // The new record is stored after the others and takes the old one's
+    // place in the listing; the lookups and the sorted rows are mended for
+    // this one row instead of made again for the folder.
+    const QString oldPath = m_images.stored(row).path;
+    ImageRows images = m_images.withAdded(record);
+    const qsizetype added = images.storedCount() - 1;
+    QList<qsizetype> rows = images.rows();
+    for (qsizetype& listed : rows) {
+        if (listed == row)
+            listed = added;
+    }
+    m_images = images.withRows(std::move(rows));
+
+    if (m_imageRowOfPath) {
+        if (m_imagesRepeatPaths || m_imageRowOfPath->contains(record.path)) {
+            m_imageRowOfPath.reset();
+        } else {
+            m_imageRowOfPath->remove(oldPath);
+            m_imageRowOfPath->insert(record.path, added);
+        }
+    }
+    if (m_foldedNames.size() == size_t(added))
+        m_foldedNames.push_back(record.filename.toCaseFolded());
+    if (m_sortedRows) {
+        m_sortedRows->rows.removeOne(row);
+        m_sortedRows->lastPicked.removeOne(row);
+    }
+    insertSortedRow(added);
+    publishImages(m_images, false);
 }

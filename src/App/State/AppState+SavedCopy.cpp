@@ -17,9 +17,19 @@ bool AppState::listSavedCopy(const QString& path)
     // The folder's next listing finds it among the rest, as any file.
     if (!record || imageRowOfPath().contains(record->path))
         return false;
-    QList<ImageRecord> images = m_images;
-    images.append(*record);
-    setImages(std::move(images));
+    // Stored after the others and listed last; the lookups and the sorted
+    // rows take this one row instead of being made again.
+    const ImageRows images = m_images.withAdded(*record);
+    const qsizetype added = images.storedCount() - 1;
+    QList<qsizetype> rows = images.rows();
+    rows.append(added);
+    m_images = images.withRows(std::move(rows));
+    if (m_imageRowOfPath)
+        m_imageRowOfPath->insert(record->path, added);
+    if (m_foldedNames.size() == size_t(added))
+        m_foldedNames.push_back(record->filename.toCaseFolded());
+    insertSortedRow(added);
+    publishImages(m_images, false);
     applyFilterAndSort();
     return true;
 }

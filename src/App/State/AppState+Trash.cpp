@@ -261,33 +261,96 @@ void AppState::finishTrash(const std::shared_ptr<TrashWork>& work, const QString
 
 void AppState::removeFromList(const QSet<QString>& paths, const std::optional<QSet<QString>>& anchors)
 {
-    const bool any = std::any_of(m_images.cbegin(), m_images.cend(),
-                                 [&](const ImageRecord& r) { return paths.contains(r.path); });
+    // The records stay where they are stored; the listing, the sorted rows and
+    // the lookups lose the rows of the removed files, so removing a few files
+    // of a large folder copies no record and sorts nothing again.
+    const QHash<QString, qsizetype>& rowOfPath = imageRowOfPath();
+    const bool repeats = m_imagesRepeatPaths;
+    std::vector<bool> gone(size_t(m_images.storedCount()), false);
+    bool any = false;
+    if (!repeats) {
+        for (const QString& path : paths) {
+            const auto row = rowOfPath.constFind(path);
+            if (row != rowOfPath.constEnd())
+                any = gone[size_t(*row)] = true;
+        }
+    } else {
+        for (qsizetype i = 0; i < m_images.size(); ++i) {
+            if (paths.contains(m_images.at(i).path))
+                any = gone[size_t(m_images.rowAt(i))] = true;
+        }
+    }
     if (!any)
         return;
     const QSet<QString>& from = anchors ? *anchors : paths;
-    const int displayedIndex = firstIndexIn(m_displayedImages, from);
-    const bool viewerShowedRemoved = m_viewerImage && from.contains(m_viewerImage->path);
-    const int viewerIndex = firstIndexIn(viewerItems(), from);
-    QList<ImageRecord> kept;
-    for (const ImageRecord& r : std::as_const(m_images)) {
-        if (!paths.contains(r.path))
-            kept.append(r);
+    int displayedIndex = 0;
+    if (!repeats) {
+        std::vector<bool> anchor(gone.size(), false);
+        for (const QString& path : from) {
+            const auto row = rowOfPath.constFind(path);
+            if (row != rowOfPath.constEnd())
+                anchor[size_t(*row)] = true;
+        }
+        for (qsizetype i = 0; i < m_displayedImages.size(); ++i) {
+            if (anchor[size_t(m_displayedImages.rowAt(i))]) {
+                displayedIndex = int(i);
+                break;
+            }
+        }
+    } else {
+        displayedIndex = firstIndexIn(m_displayedImages, from);
     }
-    setImages(std::move(kept));
+    const bool viewerShowedRemoved = m_viewerImage && from.contains(m_viewerImage->path);
+    int viewerIndex = 0;
+    if (viewerShowedRemoved) {
+        buildViewerPages();
+        int first = -1;
+        for (const QString& path : from) {
+            const auto page = m_viewerPageOfPath.constFind(path);
+            if (page != m_viewerPageOfPath.constEnd() && (first < 0 || *page < first))
+                first = int(*page);
+        }
+        viewerIndex = std::max(first, 0);
+    }
+
+    const auto dropGone = [&gone](QList<qsizetype>& rows) {
+        rows.removeIf([&gone](qsizetype row) { return gone[size_t(row)]; });
+    };
+    QList<qsizetype> listed;
+    listed.reserve(m_images.size());
+    for (qsizetype i = 0; i < m_images.size(); ++i) {
+        if (!gone[size_t(m_images.rowAt(i))])
+            listed.append(m_images.rowAt(i));
+    }
+    if (m_sortedRows) {
+        dropGone(m_sortedRows->rows);
+        dropGone(m_sortedRows->lastPicked);
+    }
+    if (m_imageRowOfPath) {
+        if (repeats) {
+            m_imageRowOfPath.reset();
+        } else {
+            for (const QString& path : paths)
+                m_imageRowOfPath->remove(path);
+        }
+    }
+    publishImages(m_images.withRows(std::move(listed)), false);
     applyFilterAndSort();
     mendAfterRemoval(displayedIndex, viewerShowedRemoved, viewerIndex);
 }
 
 void AppState::mendAfterRemoval(int displayedIndex, bool viewerShowedRemoved, int viewerIndex)
 {
-    const QList<ImageRecord> pages = viewerItems();
-    if (viewerShowedRemoved && !pages.isEmpty()) {
-        const ImageRecord next = pages[std::min(int(pages.size()) - 1, viewerIndex)];
-        setSelection({next.path});
-        setFocusedID(next.path);
-        setViewerImage(next);
-        return;
+    if (viewerShowedRemoved) {
+        buildViewerPages();
+        if (!m_viewerRows.isEmpty()) {
+            const ImageRecord next =
+                m_displayedImages[m_viewerRows[std::min(qsizetype(m_viewerRows.size()) - 1, qsizetype(viewerIndex))]];
+            setSelection({next.path});
+            setFocusedID(next.path);
+            setViewerImage(next);
+            return;
+        }
     }
     if (!m_displayedImages.isEmpty()) {
         const QString id = m_displayedImages.at(std::min(int(m_displayedImages.size()) - 1, displayedIndex)).path;

@@ -385,14 +385,19 @@ void AppState::setCompareImages(const std::optional<ComparePair>& pair)
     Q_EMIT compareImagesChanged();
 }
 
-void AppState::setImages(QList<ImageRecord> images, bool samePaths)
+void AppState::setImages(ImageRows images, bool samePaths)
 {
-    m_images = std::move(images);
     if (!samePaths) {
         m_imageRowOfPath.reset();
         m_sortedRows.reset();
         m_foldedNames.clear();
     }
+    publishImages(std::move(images), samePaths);
+}
+
+void AppState::publishImages(ImageRows images, bool samePaths)
+{
+    m_images = std::move(images);
     m_imagesChangeKeepsFiles = samePaths;
     Q_EMIT imagesChanged();
     m_imagesChangeKeepsFiles = false;
@@ -416,7 +421,8 @@ const QHash<QString, qsizetype>& AppState::imageRowOfPath() const
         rows.reserve(m_images.size());
         // Backwards, so the first of repeated paths wins.
         for (qsizetype i = m_images.size() - 1; i >= 0; --i)
-            rows.insert(m_images[i].path, i);
+            rows.insert(m_images[i].path, m_images.rowAt(i));
+        m_imagesRepeatPaths = rows.size() != m_images.size();
         m_imageRowOfPath = std::move(rows);
     }
     return *m_imageRowOfPath;

@@ -50,7 +50,7 @@ class AppState : public QObject {
     Q_OBJECT
     // Every published field, observable by the views.
     Q_PROPERTY(std::optional<QString> currentFolder READ currentFolder NOTIFY currentFolderChanged)
-    Q_PROPERTY(QList<ImageRecord> images READ images NOTIFY imagesChanged)
+    Q_PROPERTY(ImageRows images READ images NOTIFY imagesChanged)
     Q_PROPERTY(ImageRows displayedImages READ displayedImages NOTIFY displayedImagesChanged)
     Q_PROPERTY(QStringList subfolders READ subfolders NOTIFY subfoldersChanged)
     Q_PROPERTY(QSet<QString> selection READ selection WRITE setSelection NOTIFY selectionChanged)
@@ -150,7 +150,9 @@ public:
 
     // ---- published state ----
     const std::optional<QString>& currentFolder() const { return m_currentFolder; }
-    const QList<ImageRecord>& images() const { return m_images; }
+    // The listed files in listing order (a file removed or renamed changes
+    // rows, not the records shared with the shown list).
+    const ImageRows& images() const { return m_images; }
     // True while `imagesChanged` reports pixel sizes only: the same files,
     // formats and byte sizes in the same order.
     bool imagesChangeKeepsFiles() const { return m_imagesChangeKeepsFiles; }
@@ -687,7 +689,13 @@ private:
 
     // `samePaths`: the same records in the same order but for their pixel
     // sizes (the pixel-size pass), so the lookup tables stay valid.
-    void setImages(QList<ImageRecord> images, bool samePaths = false);
+    void setImages(ImageRows images, bool samePaths = false);
+    // Publishes a listing whose lookups were brought up to date in place.
+    void publishImages(ImageRows images, bool samePaths);
+    // Puts storage row `row` into the sorted rows where the sort places it.
+    void insertSortedRow(qsizetype row);
+    // The listed record at storage row `row` replaced by `record` (renamed).
+    void replaceListed(qsizetype row, const ImageRecord& record);
     void setDisplayedImages(ImageRows images, bool samePaths = false);
     void setScanning(bool scanning);
     void updateHistoryFlags();
@@ -701,7 +709,7 @@ private:
     QPointer<UndoManager> m_undoManager;
 
     std::optional<QString> m_currentFolder;
-    QList<ImageRecord> m_images;
+    ImageRows m_images;
     ImageRows m_displayedImages;
     QStringList m_subfolders;
     QSet<QString> m_selection;
@@ -792,9 +800,12 @@ private:
     // for a table nobody reads.)
     const QHash<QString, qsizetype>& imageRowOfPath() const;
     void buildViewerPages() const;
-    mutable std::optional<QHash<QString, qsizetype>> m_imageRowOfPath; // first row in m_images
-    // Rows of m_images in display order for one sort, before the search
-    // filter; reset when the paths change.
+    // Path to the storage row (ImageRows::stored) of its first listed record.
+    mutable std::optional<QHash<QString, qsizetype>> m_imageRowOfPath;
+    mutable bool m_imagesRepeatPaths = false; // with m_imageRowOfPath: a path listed twice
+    // Storage rows of m_images in display order for one sort, before the
+    // search filter; reset when a listing comes, mended when a file goes or
+    // is renamed.
     struct SortedRows {
         SortKey key;
         bool ascending;
@@ -805,8 +816,8 @@ private:
         QList<qsizetype> lastPicked;
     };
     std::optional<SortedRows> m_sortedRows;
-    // Case-folded file names by row of m_images, made on the first search
-    // after the paths change.
+    // Case-folded file names by storage row of m_images, made on the first
+    // search after a listing.
     std::vector<QString> m_foldedNames;
     mutable bool m_viewerPagesBuilt = false;
     mutable QList<qsizetype> m_viewerRows;               // rows of m_displayedImages that are viewer pages

@@ -51,7 +51,7 @@ TEST_F(AppStateFixture, SearchesOfALargeFolderKeepRowsOrderAndCount)
             const ImageRows& shown = state.displayedImages();
             EXPECT_EQ(names(shown), want) << where;
             EXPECT_EQ(shown.size(), want.size()) << where;
-            EXPECT_TRUE(shown.records().isSharedWith(state.images())) << where;
+            EXPECT_TRUE(shown.records().isSharedWith(state.images().records())) << where;
             // The count a reader hears with the results.
             const SearchResultText::Inputs heard = SearchResultText::Inputs::from(state);
             EXPECT_EQ(heard.shown, text.trimmed().isEmpty() ? 0 : want.size()) << where;
@@ -92,7 +92,7 @@ TEST_F(AppStateFixture, TheShownRowsFollowARescanOfTheRecordsTheyPointInto)
     state.reload();
     waitForScan(state);
     EXPECT_EQ(names(state.displayedImages()), (QStringList{QStringLiteral("a1.jpg"), QStringLiteral("a11.jpg")}));
-    EXPECT_TRUE(state.displayedImages().records().isSharedWith(state.images()));
+    EXPECT_TRUE(state.displayedImages().records().isSharedWith(state.images().records()));
     state.setSearchText(QString());
     EXPECT_EQ(names(state.displayedImages()),
               (QStringList{QStringLiteral("a1.jpg"), QStringLiteral("a11.jpg"), QStringLiteral("c2.jpg")}));

@@ -269,7 +269,7 @@ QStringList numberedFiles(int count)
     return names;
 }
 
-QSet<QString> pathsOf(const QList<ImageRecord>& records)
+QSet<QString> pathsOf(const ImageRows& records)
 {
     QSet<QString> out;
     for (const ImageRecord& r : records)

@@ -356,7 +356,7 @@ TEST_F(AppStateFixture, BurstOfChangesGivesOneDebouncedRescan)
     ASSERT_TRUE(waitUntil([&] { return scans.count() == 2; }));
     waitForQuiet(state);
     EXPECT_EQ(scans.count(), 2);
-    const QList<ImageRecord> listed = state.images();
+    const ImageRows listed = state.images();
     const auto f0 = std::find_if(listed.cbegin(), listed.cend(),
                                  [](const ImageRecord& r) { return r.filename == QStringLiteral("f0.jpg"); });
     ASSERT_NE(f0, listed.cend());

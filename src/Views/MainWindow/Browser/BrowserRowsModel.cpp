@@ -30,9 +30,11 @@ bool BrowserRowsModel::setRows(const QStringList& folders, const ImageRows& imag
     int first = -1;
     int last = -1;
     if (sameIds && !images.isSharedWith(m_images)) {
+        const ImageRows::Reader incoming = images.reader();
+        const ImageRows::Reader held = m_images.reader();
         for (qsizetype i = 0; i < images.size(); ++i) {
-            const ImageRecord& a = images.at(i);
-            const ImageRecord& b = m_images.at(i);
+            const ImageRecord& a = incoming[i];
+            const ImageRecord& b = held[i];
             if (a.path != b.path) {
                 sameIds = false;
                 break;
@@ -103,11 +105,8 @@ int BrowserRowsModel::rowOf(const QString& id) const
     const qsizetype folder = m_folders.indexOf(id);
     if (folder >= 0)
         return int(folder);
-    for (qsizetype i = 0; i < m_images.size(); ++i) {
-        if (m_images.at(i).path == id)
-            return int(m_folders.size() + i);
-    }
-    return -1;
+    const qsizetype i = m_images.indexOfPath(id);
+    return i >= 0 ? int(m_folders.size() + i) : -1;
 }
 
 QList<int> BrowserRowsModel::rowsOf(const QSet<QString>& ids) const
@@ -119,8 +118,9 @@ QList<int> BrowserRowsModel::rowsOf(const QSet<QString>& ids) const
         if (ids.contains(m_folders.at(i)))
             rows.append(int(i));
     }
+    const ImageRows::Reader images = m_images.reader();
     for (qsizetype i = 0; i < m_images.size() && rows.size() < ids.size(); ++i) {
-        if (ids.contains(m_images.at(i).path))
+        if (ids.contains(images[i].path))
             rows.append(int(m_folders.size() + i));
     }
     return rows;
