@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <variant>
 
 // Scripted prompts: each question takes the next queued answer of its kind
@@ -46,9 +47,14 @@ public:
         calls.append({QStringLiteral("askAlbumDelete"), paths, album.name});
         return next(albumDeleteAnswers, AlbumDeleteChoice::Cancel, "askAlbumDelete");
     }
+    // Runs while the Trash question is up (a window taking the keys and
+    // giving them back as it closes).
+    std::function<void()> whileAskingTrash;
     bool confirmTrash(const QStringList& paths) override
     {
         calls.append({QStringLiteral("confirmTrash"), paths});
+        if (whileAskingTrash)
+            whileAskingTrash();
         return next(trashAnswers, false, "confirmTrash");
     }
     // Recorded as a Trash question, with the places the replaced files come

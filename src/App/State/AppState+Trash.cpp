@@ -182,10 +182,20 @@ void AppState::trash(const QStringList& requested, bool alreadyConfirmed, const 
     paths.removeIf([this](const QString& p) { return m_trashingPaths.contains(p); });
     if (paths.isEmpty())
         return;
-    if (!alreadyConfirmed && !m_deps.prompts->confirmTrash(paths))
-        return;
+    // On their way from the question on: the keys the question gives back
+    // as it closes come back before the move has begun.
+    const bool wasTrashing = isTrashingFiles();
     for (const QString& p : std::as_const(paths))
         m_trashingPaths.insert(p);
+    if (!wasTrashing)
+        Q_EMIT trashingFilesChanged();
+    if (!alreadyConfirmed && !m_deps.prompts->confirmTrash(paths)) {
+        for (const QString& p : std::as_const(paths))
+            m_trashingPaths.remove(p);
+        if (!isTrashingFiles())
+            Q_EMIT trashingFilesChanged();
+        return;
+    }
 
     // Thousands of files, or a slow disk, take a while: the window goes on
     // and the result comes back in a later turn.
@@ -215,6 +225,15 @@ void AppState::finishTrash(const std::shared_ptr<TrashWork>& work, const QString
     endTrashWork(work);
     for (const QString& p : paths)
         m_trashingPaths.remove(p);
+    // Told once the list has lost the files, whichever way this returns.
+    struct TellEnd {
+        AppState* state;
+        ~TellEnd()
+        {
+            if (!state->isTrashingFiles())
+                Q_EMIT state->trashingFilesChanged();
+        }
+    } tellEnd{this};
     const FileOperations::TrashResult& result = out.result;
     if (!result.failed.empty())
         m_deps.prompts->reportTrashFailures(QList<FileOperations::Failure>(result.failed.cbegin(), result.failed.cend()));

@@ -296,6 +296,9 @@ public:
     bool isSwappingBatch() const { return bool(m_batchSwap); }
     // A trash or its put back is running on the file worker.
     bool isTrashing() const { return m_trashWorkCount > 0; }
+    // Files on their way to the Trash: the list still holds them until the
+    // move ends, which `trashingFilesChanged` tells after the list changed.
+    bool isTrashingFiles() const { return !m_trashingPaths.isEmpty(); }
     // A drop or the opening of a pinned folder waits for its file checks.
     bool isCheckingFiles() const { return m_probeWaiting && *m_probeWaiting; }
     // Nothing under way that could still change what the state shows: no
@@ -489,6 +492,7 @@ Q_SIGNALS:
     void pendingViewerActionChanged();
     void compareImagesChanged();
     void isScanningChanged();
+    void trashingFilesChanged();
     void placeSerialChanged();
     void searchTextChanged();
     void sortKeyChanged();

@@ -74,7 +74,11 @@ bool FocusReturn::give(const QWidget* window, QWidget* fallback)
     QWidget* proxy = target;
     while (proxy->focusProxy())
         proxy = proxy->focusProxy();
-    if (QApplication::focusWidget() != proxy)
+    // Keys already inside the part (a viewer hands them to its picture) are
+    // where they belong: focusing the part again would have it told last,
+    // after the control it hands them to, by no name of its own.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != proxy && !(focused && proxy->isAncestorOf(focused)))
         focus(target);
     return true;
 }

@@ -269,6 +269,20 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
         ViewerFocusFrame::leaveOut(w);
 
     connect(&m_state, &AppState::viewerImageChanged, this, &ImageViewerView::follow);
+    // A picture going to the Trash: the keys coming back to it from the
+    // question are not told while it still reads as the file going; once
+    // the move is done the picture after it is heard, with its place.
+    connect(&m_state, &AppState::trashingFilesChanged, this, [this] {
+        if (m_state.isTrashingFiles()) {
+            if (isVisible() && m_record && !m_trashHold) {
+                m_trashHold = TrashHold{m_record->path, false};
+                FocusLanding::hold(m_canvas);
+            }
+        } else if (m_trashHold) {
+            m_trashHold->ended = true;
+            releaseTrashHold();
+        }
+    });
     connect(&m_state, &AppState::pendingViewerActionChanged, this, &ImageViewerView::tryConsumePendingViewerAction);
     connect(&m_canvasState, &ImageCanvasState::isLoadingChanged, this, &ImageViewerView::tryConsumePendingViewerAction);
     connect(&m_state, &AppState::viewerReloadTokenChanged, this, [this] {
@@ -405,6 +419,23 @@ void ImageViewerView::nameKeyHomes()
         QuietAccessibleText::setDescription(m_canvas, place);
         QuietAccessibleText::setName(m_canvas, shownName);
     }
+    releaseTrashHold();
+}
+
+void ImageViewerView::releaseTrashHold(bool now)
+{
+    if (!m_trashHold || (!now && !m_trashHold->ended))
+        return;
+    // The file after the one trashed is heard once the picture reads as it;
+    // a file that stayed (the move failed) at once.
+    const std::optional<ImageRecord>& wanted = m_state.viewerImage();
+    const bool named = m_record && wanted && m_record->path == wanted->path
+                       && (m_record->path == m_trashHold->path
+                           || m_canvas->accessibleName() == DisplayName::oneLine(m_record->filename));
+    if (!now && wanted && !named)
+        return;
+    m_trashHold.reset();
+    FocusLanding::release(m_canvas);
 }
 
 void ImageViewerView::refreshLoadingChrome()
@@ -760,6 +791,7 @@ void ImageViewerView::hideEvent(QHideEvent* event)
 {
     m_keys->remove();
     FocusLanding::release(this);
+    releaseTrashHold(true);
     if (!event->spontaneous() && isAncestorOf(QApplication::focusWidget()))
         returnFocusToBrowser();
     QWidget::hideEvent(event);

@@ -154,6 +154,7 @@ private:
     void refreshLoadingChrome();
     // Names the canvas or the video's area, whichever is shown, after the file shown.
     void nameKeyHomes();
+    void releaseTrashHold(bool now = false);
     void layoutLayers();
     bool isVideo() const;
     int placeholderPixelSize() const;
@@ -243,5 +244,11 @@ private:
     QTimer m_videoAnswerWait;
     // The viewer itself took the keys while the video opened: it reads as the file.
     bool m_keysOnViewerWhileOpening = false;
+    // The picture's focus waits while its file goes to the Trash.
+    struct TrashHold {
+        QString path;
+        bool ended = false;
+    };
+    std::optional<TrashHold> m_trashHold;
     CoalescedCall m_chrome{this, [this] { refreshChrome(); }};
 };

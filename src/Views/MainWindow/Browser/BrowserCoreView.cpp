@@ -86,6 +86,8 @@ BrowserCoreView::BrowserCoreView(AppState& state, MainWindowLayout& layout, QSet
                         &AppState::thumbnailItemWidthChanged, &AppState::folderListingErrorChanged,
                         &AppState::placeSerialChanged})
         connect(&m_state, signal, this, dirty);
+    connect(&m_state, &AppState::trashingFilesChanged, this,
+            [this] { m_grid->setLandingWaits(m_state.isTrashingFiles()); });
     SettingsManager& settings = m_state.settingsManager();
     connect(&settings, &SettingsManager::ctrlActsAsCommandChanged, this, dirty);
     connect(&settings, &SettingsManager::folderColorStyleChanged, this, dirty);
@@ -345,15 +347,36 @@ void BrowserCoreView::refreshNow()
 void BrowserCoreView::showPage(Page page, QWidget* widget)
 {
     m_page = page;
+    // A message page has no keys of its own: the pane takes them and reads
+    // as the place with the page's message ("pics", "This folder is empty").
+    QWidget* keys = page == Page::Grid ? static_cast<QWidget*>(m_grid)
+                  : page == Page::List ? static_cast<QWidget*>(m_list->table())
+                                       : nullptr;
+    QString message;
+    if (!keys) {
+        QStringList lines;
+        for (const QLabel* label : widget->findChildren<QLabel*>()) {
+            const QString name = label->objectName();
+            if ((name == QLatin1String("secondary") || name == QLatin1String("tertiary")) && !label->text().isEmpty())
+                lines << label->text();
+        }
+        message = lines.join(QLatin1Char('\n'));
+    }
+    if (accessibleDescription() != message)
+        setAccessibleDescription(message);
     if (currentWidget() == widget)
         return;
     const QWidget* focused = QApplication::focusWidget();
     const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
-    // Focusing the pane focuses the page's keys: the grid or the table, else
-    // the pane itself.
-    QWidget* keys = page == Page::Grid ? static_cast<QWidget*>(m_grid)
-                  : page == Page::List ? static_cast<QWidget*>(m_list->table())
-                                       : nullptr;
+    // The pane takes the keys while the old page still shows, so the page
+    // hiding doesn't hand them to the next control in the chain or to the
+    // bare page first. Also in a window not yet active: its focus is what
+    // activating it tells.
+    const QWidget* windowFocus = window()->focusWidget();
+    if (!keys && windowFocus && windowFocus != this && isAncestorOf(windowFocus)) {
+        setFocusProxy(nullptr);
+        setFocus(Qt::OtherFocusReason);
+    }
     if (hadFocus && keys && currentWidget()) {
         // The new page shows and takes the keys before the old one hides:
         // the stack would clear the focus on the page it hides (heard as
@@ -395,7 +418,12 @@ void BrowserCoreView::refresh()
         showPage(Page::NotListed, m_notListed);
         return;
     }
-    if (s.images().isEmpty() && s.subfolders().isEmpty() && !s.isScanning()) {
+    // A folder shown empty stays so while it is listed again (the watcher
+    // after a trash): the grid would take the keys for a moment between.
+    const bool empty = s.images().isEmpty() && s.subfolders().isEmpty();
+    const bool stillEmpty = empty && m_page == Page::EmptyFolder && !s.currentAlbum() && s.currentFolder()
+                            && m_emptyFolderOf == *s.currentFolder();
+    if (empty && (!s.isScanning() || stillEmpty)) {
         if (s.currentAlbum()) {
             const qsizetype missing = s.albumMissingItems().size();
             m_cleanMissing->setVisible(missing > 0);
@@ -403,6 +431,7 @@ void BrowserCoreView::refresh()
                 m_cleanMissing->setText(Localization::format("清理找不到的照片（%lld 项）", qlonglong(missing)));
             showPage(Page::EmptyAlbum, m_emptyAlbum);
         } else {
+            m_emptyFolderOf = s.currentFolder().value_or(QString());
             showPage(Page::EmptyFolder, m_emptyFolder);
         }
         return;

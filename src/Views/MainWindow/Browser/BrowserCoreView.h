@@ -70,6 +70,7 @@ private:
     qreal m_bottomInset;
     MenuCommands::Features m_features;
     Page m_page = Page::Start;
+    QString m_emptyFolderOf; // the folder the empty page was shown for
     bool m_dirty = false;
     CoalescedCall m_refresh;
     std::optional<std::optional<QString>> m_callbacksFolder; // the folder the callbacks were made for

@@ -191,6 +191,32 @@ void ThumbnailGridView::setHovered(std::optional<int> index)
 
 // ---- keys ----
 
+void ThumbnailGridView::tellLanding()
+{
+    m_landingTellQueued = false;
+    if (m_landingWaits) {
+        m_landingUntold = true;
+        return;
+    }
+    m_landingUntold = false;
+    // The pane brings the list up to date first: a folder emptied by the
+    // trash gives the keys to its message, and the grid tells nothing.
+    FocusLanding::catchUp(this);
+    const bool told = hasFocus() && ThumbnailGridAccessible::focusLanded(this);
+    FocusLanding::release(this, !told);
+}
+
+void ThumbnailGridView::setLandingWaits(bool waits)
+{
+    if (waits == m_landingWaits)
+        return;
+    m_landingWaits = waits;
+    if (!waits && m_landingUntold && !m_landingTellQueued) {
+        m_landingTellQueued = true;
+        QMetaObject::invokeMethod(this, [this] { tellLanding(); }, Qt::QueuedConnection);
+    }
+}
+
 bool ThumbnailGridView::event(QEvent* event)
 {
     // The keyboard's item shows its ring only while the grid has the focus.
@@ -213,14 +239,7 @@ bool ThumbnailGridView::event(QEvent* event)
             FocusLanding::hold(this);
             if (!m_landingTellQueued) {
                 m_landingTellQueued = true;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        m_landingTellQueued = false;
-                        const bool told = hasFocus() && ThumbnailGridAccessible::focusLanded(this);
-                        FocusLanding::release(this, !told);
-                    },
-                    Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, [this] { tellLanding(); }, Qt::QueuedConnection);
             }
         }
         const bool handled = QAbstractScrollArea::event(event);

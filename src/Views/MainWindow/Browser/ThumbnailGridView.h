@@ -50,6 +50,11 @@ public:
     void setInputs(BrowserInputs inputs);
     const BrowserInputs& inputs() const { return m_inputs; }
 
+    // While files go to the Trash the keys coming back here (the question
+    // closing) are not told: the item may be one of them. Told once the
+    // move has ended and the list has caught up.
+    void setLandingWaits(bool waits);
+
     // A file drag leaving the grid. Tests replace it; the default runs a
     // QDrag offering copy.
     using DragStarter = std::function<void(const QList<QUrl>& urls, const QPixmap& pixmap)>;
@@ -197,6 +202,9 @@ private:
     GridSelection m_selection;
     TypeSelectBuffer m_typeSelect;
     bool m_landingTellQueued = false; // the item is told once for the landings of one turn
+    bool m_landingWaits = false;      // a landing is told only after the trash has ended
+    bool m_landingUntold = false;     // a landing happened while it waited
+    void tellLanding();
     std::map<int, Cell> m_cells;
     FolderDecorationFactory m_decorate;
     struct Request {

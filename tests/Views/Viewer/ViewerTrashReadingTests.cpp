@@ -1,0 +1,210 @@
+#include "Views/MainWindow/Shell/ShellTestSupport.h"
+
+#include "App/Viewer/FakeMediaPlayer.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Views/Viewer/ImageCanvasView.h"
+#include "Views/Viewer/ImageViewerView.h"
+#include "Views/Viewer/ShareServices.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPainter>
+#include <QTest>
+
+using namespace TestSupport;
+using Heard = AccessibilityTest::Listener::Heard;
+
+namespace {
+
+class NoShare : public ShareServices {
+public:
+    bool canOpenWith() const override { return false; }
+    void openWith(const QString&, const QString&, Done done) override { done(false); }
+    bool canMail() const override { return false; }
+    void mail(const QString&, Done done) override { done(false); }
+};
+
+void writePicture(const QString& path)
+{
+    QImage image(QSize(320, 240), QImage::Format_RGB32);
+    image.fill(QColor(90, 120, 60));
+    ASSERT_TRUE(image.save(path, "JPEG", 90));
+}
+
+QString nameOf(QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// The real browser and viewer in the real window; the Trash question a
+// window of its own that takes the keys and, closing, gives them back before
+// the answer reaches the state, as a dialog does.
+class TrashReadingFixture : public ShellFixture {
+protected:
+    NoShare share;
+    MainWindow* window = nullptr;
+    AppState* state = nullptr;
+    QString folder;
+    const QObject* asked = nullptr; // the question, gone once answered
+
+    void open(const QStringList& names)
+    {
+        folder = root.filePath(QStringLiteral("photos"));
+        QDir().mkpath(folder);
+        for (const QString& name : names)
+            writePicture(folder + QLatin1Char('/') + name);
+        LumvexApp::Options o = options();
+        ShellPanes panes = allPanes();
+        panes.browser = [](const PaneContext& c) -> QWidget* {
+            auto* browser = new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+            browser->setFeatures(c.panes->features());
+            return browser;
+        };
+        panes.viewer = [this](const PaneContext& c) -> QWidget* {
+            ImageViewerView::Services services;
+            services.share = &share;
+            services.settings = c.settings;
+            services.panes = c.panes;
+            services.makePlayer = [] { return std::make_unique<FakeMediaPlayer>(); };
+            return new ImageViewerView(c.state, services);
+        };
+        o.panes = panes;
+        window = start(std::move(o));
+        state = app->state();
+        state->navigateTo(folder);
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && !state->displayedImages().isEmpty(); }));
+        QApplication::setActiveWindow(window);
+        prompts.whileAskingTrash = [this] {
+            QDialog question(window);
+            asked = &question;
+            question.setFocusPolicy(Qt::StrongFocus);
+            question.show();
+            QApplication::setActiveWindow(&question);
+            question.setFocus();
+            question.hide();
+            QCoreApplication::processEvents();
+            // The window active again: its control with the keys is told.
+            QApplication::setActiveWindow(window);
+        };
+    }
+
+    QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
+    ImageViewerView* viewer() const { return window->findChild<ImageViewerView*>(); }
+    BrowserCoreView* browser() const { return window->findChild<BrowserCoreView*>(); }
+
+    ImageRecord record(const QString& name) const
+    {
+        for (const ImageRecord& r : state->displayedImages()) {
+            if (r.filename == name)
+                return r;
+        }
+        ADD_FAILURE() << "no record " << name.toStdString();
+        return {};
+    }
+
+    // What was heard landing in the window, the question aside.
+    QList<Heard> focusesOf(const AccessibilityTest::Listener& listener) const
+    {
+        QList<Heard> found;
+        for (const Heard& h : listener.heard()) {
+            if (h.type == QAccessible::Focus && h.object != asked)
+                found << h;
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+// The keys the question gives back land on the picture while it still reads
+// as the file going: that focus waits until the picture after it is shown,
+// and the viewer handing the keys on is never told itself, by no name.
+TEST_F(TrashReadingFixture, AfterTheTrashQuestionThePictureAfterIsHeardFirst)
+{
+    open({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    state->openViewer(record(QStringLiteral("b.jpg")));
+    ImageViewerView* v = viewer();
+    ASSERT_TRUE(waitUntil([&] {
+        return v->isVisible() && !v->canvasState().isLoading() && QApplication::focusWidget() == v->canvas()
+               && nameOf(v->canvas()) == QStringLiteral("b.jpg");
+    }));
+    settle();
+    prompts.trashAnswers = {true};
+    AccessibilityTest::Listener listener;
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] {
+        return !state->isTrashingFiles() && state->viewerImage()
+               && state->viewerImage()->filename == QStringLiteral("c.jpg") && !v->canvasState().isLoading()
+               && nameOf(v->canvas()) == QStringLiteral("c.jpg");
+    }));
+    settle();
+    ASSERT_FALSE(QFileInfo::exists(file(QStringLiteral("b.jpg"))));
+
+    const QList<Heard> focuses = focusesOf(listener);
+    ASSERT_FALSE(focuses.isEmpty());
+    for (const Heard& h : focuses) {
+        EXPECT_NE(h.object, static_cast<QObject*>(v)) << "the viewer itself was told, as \"" << h.name.toStdString() << "\"";
+        EXPECT_NE(h.name, QStringLiteral("b.jpg")) << "the file going was heard";
+    }
+    EXPECT_EQ(focuses.first().object, static_cast<QObject*>(v->canvas()));
+    EXPECT_EQ(focuses.first().name, QStringLiteral("c.jpg"));
+}
+
+// A question answered No gives the keys back to the file that stays: heard once.
+TEST_F(TrashReadingFixture, AQuestionAnsweredNoGivesTheKeysBackToTheFileThatStays)
+{
+    open({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    state->openViewer(record(QStringLiteral("b.jpg")));
+    ImageViewerView* v = viewer();
+    ASSERT_TRUE(waitUntil([&] {
+        return v->isVisible() && !v->canvasState().isLoading() && QApplication::focusWidget() == v->canvas();
+    }));
+    settle();
+    prompts.trashAnswers = {false};
+    AccessibilityTest::Listener listener;
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    settle();
+    EXPECT_FALSE(state->isTrashingFiles());
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("b.jpg"))));
+    const QList<Heard> focuses = focusesOf(listener);
+    ASSERT_EQ(focuses.size(), 1);
+    EXPECT_EQ(focuses.first().object, static_cast<QObject*>(v->canvas()));
+    EXPECT_EQ(focuses.first().name, QStringLiteral("b.jpg"));
+}
+
+// A folder with nothing to show: its pane takes the keys, read as the place
+// with its message, once; a relisting of the folder doesn't pass them through
+// the grid, and the last file trashed from the grid isn't heard first.
+TEST_F(TrashReadingFixture, AnEmptiedFolderIsHeardOnceAsThePlaceWithItsMessage)
+{
+    open({QStringLiteral("only.jpg")});
+    BrowserCoreView* pane = browser();
+    state->setSelection({file(QStringLiteral("only.jpg"))});
+    state->setFocusedID(file(QStringLiteral("only.jpg")));
+    window->content()->focusBrowser();
+    settle();
+    ASSERT_TRUE(pane->isAncestorOf(QApplication::focusWidget()));
+    prompts.trashAnswers = {true};
+    AccessibilityTest::Listener listener;
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return !state->isTrashingFiles() && QApplication::focusWidget() == pane; }));
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("only.jpg"))));
+    // Listed again, as the watcher does after a change.
+    state->reload();
+    ASSERT_TRUE(waitUntil([&] { return !state->isScanning(); }));
+    settle();
+
+    const QList<Heard> focuses = focusesOf(listener);
+    ASSERT_EQ(focuses.size(), 1);
+    EXPECT_EQ(focuses.first().object, static_cast<QObject*>(pane));
+    EXPECT_EQ(focuses.first().name, QStringLiteral("photos"));
+    EXPECT_EQ(focuses.first().description, Localization::text("此文件夹是空的"));
+    EXPECT_EQ(QApplication::focusWidget(), pane);
+}
