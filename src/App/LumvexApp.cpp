@@ -761,7 +761,7 @@ void LumvexApp::quit(int exitCode)
     if (m_state)
         m_state->shutdown();
     ClayFolderPreviews::shared().shutdown();
-    ThumbnailCache::stopShared(std::chrono::milliseconds(ClayFolderPreviews::quitWaitMilliseconds));
+    ThumbnailCache::stopShared();
     // The folder scan runs on the shared pool.
     QThreadPool::globalInstance()->waitForDone();
     // Settings the closing windows and the state saved are on disk.

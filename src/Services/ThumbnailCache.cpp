@@ -1,6 +1,7 @@
 #include "Services/ThumbnailCache.h"
 
 #include "Platform/PrivateFiles.h"
+#include "Platform/QuitSignals.h"
 #include "Platform/ProcessMemory.h"
 #include "Platform/SharedThumbnails.h"
 #include "Services/FolderScanner.h"
@@ -279,18 +280,27 @@ ThumbnailCache& ThumbnailCache::shared()
     return *cache;
 }
 
-void ThumbnailCache::stopShared(std::chrono::milliseconds grace)
+void ThumbnailCache::stopShared(std::chrono::milliseconds quiet)
 {
-    ThumbnailCache* cache = g_shared.load();
-    if (!cache)
-        return;
-    QThreadPool* const pools[] = {&cache->m_imagePool, &cache->m_filePool, &cache->m_lookupPool};
+    if (ThumbnailCache* cache = g_shared.load())
+        cache->stop(quiet, [] { QuitSignals::noteProgress(); });
+}
+
+bool ThumbnailCache::stop(std::chrono::milliseconds quiet, const std::function<void()>& progressed)
+{
+    QThreadPool* const pools[] = {&m_imagePool, &m_filePool, &m_lookupPool};
     for (QThreadPool* pool : pools)
         pool->clear();
-    QElapsedTimer waited;
-    waited.start();
-    for (QThreadPool* pool : pools)
-        pool->waitForDone(int(std::max<qint64>(0, grace.count() - waited.elapsed())));
+    return m_working.waitWhileWorking(
+        [&pools](std::chrono::milliseconds step) {
+            QElapsedTimer waited;
+            waited.start();
+            bool done = true;
+            for (QThreadPool* pool : pools)
+                done = pool->waitForDone(int(std::max<qint64>(0, step.count() - waited.elapsed()))) && done;
+            return done;
+        },
+        quiet, progressed);
 }
 
 QString ThumbnailCache::defaultCacheDirectory()
@@ -316,7 +326,10 @@ ThumbnailCache::ThumbnailCache(const QString& cacheDirectory, int limit, qint64 
     m_lookupPool.setMaxThreadCount(2);
     // Entries of an older format or of another version of their file are
     // never read again; they would only take disk space.
-    m_filePool.start([this] { m_disk.index(); });
+    m_filePool.start([this] {
+        const WorkingThreads::Mark working(m_working);
+        m_disk.index();
+    });
 }
 
 ThumbnailCache::~ThumbnailCache()
@@ -524,6 +537,7 @@ QFuture<std::optional<QImage>> ThumbnailCache::thumbnailForAsync(const QString& 
     }
     return QtConcurrent::run(&m_imagePool,
                              [this, path, modifiedAt, maxPixelSize](QPromise<std::optional<QImage>>& promise) {
+                                 const WorkingThreads::Mark working(m_working);
                                  promise.addResult(thumbnailImpl(path, modifiedAt, maxPixelSize,
                                                                  [&promise] { return promise.isCanceled(); },
                                                                  CancellationToken::never()));
@@ -562,6 +576,7 @@ QFuture<std::optional<QImage>> ThumbnailCache::cachedOnlyAsync(const QString& pa
     if (auto image = memoryOnly(path, modifiedAt, maxPixelSize))
         return QtFuture::makeReadyFuture(std::move(image));
     return QtConcurrent::run(&m_lookupPool, [this, path, modifiedAt, maxPixelSize] {
+        const WorkingThreads::Mark working(m_working);
         return cachedOnly(path, modifiedAt, maxPixelSize);
     });
 }
@@ -642,7 +657,10 @@ QFuture<QImage> ThumbnailCache::fileThumbnailForAsync(const QString& path, int m
     const int size = std::max(1, maxPixelSize);
     if (auto image = memoryImage(QStringLiteral("ql_") + cacheKey(path, size, std::nullopt)))
         return QtFuture::makeReadyFuture(std::move(*image));
-    return QtConcurrent::run(&m_filePool, [this, path, size] { return fileThumbnailFor(path, size); });
+    return QtConcurrent::run(&m_filePool, [this, path, size] {
+        const WorkingThreads::Mark working(m_working);
+        return fileThumbnailFor(path, size);
+    });
 }
 
 bool ThumbnailCache::isIdle() const

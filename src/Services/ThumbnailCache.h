@@ -2,6 +2,7 @@
 
 #include "Services/ConcurrencyLimiter.h"
 #include "Services/DecodeMemoryBudget.h"
+#include "Platform/WorkingThreads.h"
 #include "Services/ThumbnailDiskCache.h"
 #include "Utilities/Cancellation.h"
 #include "Utilities/ImageInput.h"
@@ -44,10 +45,14 @@ public:
     static ThumbnailCache& shared();
     static QString defaultCacheDirectory();
     // At quit, when shared() was ever made: work not begun is dropped and
-    // the work under way waited for, up to `grace` (a read stuck on a dead
-    // mount is left to its thread), so that no worker still decodes or
+    // the work under way waited for while its threads work (each step told
+    // to the quit's watchdog); a worker quiet for `quiet` (a read stuck on a
+    // dead mount) is left to its thread. So no worker still decodes or
     // writes a thumbnail while the exit handlers tear the image plugins down.
-    static void stopShared(std::chrono::milliseconds grace);
+    static constexpr std::chrono::milliseconds kQuitQuiet{1000};
+    static void stopShared(std::chrono::milliseconds quiet = kQuitQuiet);
+    // The same for this cache: true when no task is left running.
+    bool stop(std::chrono::milliseconds quiet, const std::function<void()>& progressed = {});
 
     explicit ThumbnailCache(const QString& cacheDirectory, int limit = kDefaultLimit,
                             qint64 decodeBudgetBytes = kDecodeBudgetBytes, qint64 memoryBytes = kMemoryCacheBytes);
@@ -164,4 +169,6 @@ private:
     QThreadPool m_filePool;
     // Cached-only lookups: never behind a request that waits for a slot.
     QThreadPool m_lookupPool;
+    // The pools' threads while they run a task (the quit follows their work).
+    WorkingThreads m_working;
 };

@@ -223,3 +223,50 @@ TEST(ThumbnailCacheDisk, QuittingDoesNotWaitForAClipOnADeadMount)
     EXPECT_FALSE(icon.isNull());
     EXPECT_TRUE(waitUntil([] { return DetachedCall::stuck() == 0; }));
 }
+
+// At quit the thumbnail work under way is waited for as long as it works,
+// however long that is, and a worker stuck on a file that never answers is
+// given up on after a quiet stretch. The thumbnail's file in the cache is a
+// FIFO: one the test keeps feeding is read on past several quiet
+// stretches; one no writer opens blocks for good, as a dead mount would.
+TEST(ThumbnailCacheDisk, TheQuitWaitsForWorkThatGoesOnAndGivesUpAStuckRead)
+{
+    using namespace std::chrono_literals;
+    constexpr std::chrono::milliseconds quiet = ThumbnailCache::kQuitQuiet;
+    for (const bool fed : {true, false}) {
+        SCOPED_TRACE(fed ? "fed" : "stuck");
+        DiskFixture f;
+        ASSERT_TRUE(QDir().mkpath(f.cacheDir));
+        const QString picture = f.file("far.jpg");
+        const QString fifo = diskFile(f.cacheDir, picture, 128, 1000.0);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        ThumbnailCache cache(f.cacheDir);
+        QFuture<std::optional<QImage>> lookup = cache.cachedOnlyAsync(picture, 1000.0, 128);
+        ASSERT_TRUE(waitUntil([] { return waitsOnAFifo(); }));
+
+        std::atomic_int stopped{-1};
+        int progressed = 0;
+        std::thread quitting([&] { stopped = cache.stop(quiet, [&] { ++progressed; }) ? 1 : 0; });
+        if (fed) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            // A slow read, a little at a time, for three quiet stretches.
+            const char chunk[512] = {};
+            const auto until = std::chrono::steady_clock::now() + 3 * quiet;
+            while (std::chrono::steady_clock::now() < until) {
+                ASSERT_EQ(::write(fd, chunk, sizeof chunk), ssize_t(sizeof chunk));
+                std::this_thread::sleep_for(20ms);
+            }
+            EXPECT_EQ(stopped.load(), -1) << "the quit gave up on a read that went on";
+            ::close(fd);
+        }
+        quitting.join();
+        EXPECT_EQ(stopped.load(), fed ? 1 : 0);
+        if (fed)
+            EXPECT_GE(progressed, 1);
+        else
+            releaseFifo(fifo);
+        lookup.waitForFinished();
+        EXPECT_FALSE(lookup.resultCount() > 0 && lookup.result().has_value());
+    }
+}

@@ -22,6 +22,16 @@
 
 namespace {
 
+// How often the context's thread is looked at while it makes the context.
+constexpr std::chrono::milliseconds kContextCheck{250};
+std::atomic<std::chrono::milliseconds::rep> g_contextQuiet{MpvRenderWindow::kContextQuiet.count()};
+std::atomic<std::chrono::milliseconds::rep> g_contextCeiling{MpvRenderWindow::kContextCeiling.count()};
+
+long long wholeSeconds(std::chrono::steady_clock::duration d)
+{
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(d).count());
+}
+
 void* procAddress(void*, const char* name)
 {
     QOpenGLContext* context = QOpenGLContext::currentContext();
@@ -213,8 +223,8 @@ MpvRenderWindow::MpvRenderWindow(MpvPlayer& player)
     setSurfaceType(QSurface::OpenGLSurface);
     setFlag(Qt::WindowTransparentForInput);
     m_thread->setObjectName(QStringLiteral("video-render"));
-    m_contextTimer.setSingleShot(true);
-    connect(&m_contextTimer, &QTimer::timeout, this, &MpvRenderWindow::contextLate);
+    m_contextTimer.setInterval(kContextCheck);
+    connect(&m_contextTimer, &QTimer::timeout, this, &MpvRenderWindow::checkContext);
     connect(&player, &MpvPlayer::aboutToShutDown, this, &MpvRenderWindow::release, Qt::DirectConnection);
 }
 
@@ -282,7 +292,9 @@ void MpvRenderWindow::makeContext()
     DriverLoadWatch::shared().starting();
     m_thread->start();
     m_context = Context::making;
-    m_contextTimer.start(kContextLimit);
+    m_loadProgress.reset();
+    m_contextStarted = std::chrono::steady_clock::now();
+    m_contextTimer.start();
     QMetaObject::invokeMethod(m_renderer, [link = m_link, renderer = m_renderer] {
         link->tid = pid_t(::gettid());
         bool made = false;
@@ -303,21 +315,51 @@ void MpvRenderWindow::makeContext()
     }, Qt::QueuedConnection);
 }
 
-void MpvRenderWindow::contextLate()
+void MpvRenderWindow::setContextLimits(std::chrono::milliseconds quiet, std::chrono::milliseconds ceiling)
+{
+    g_contextQuiet = quiet.count();
+    g_contextCeiling = ceiling.count();
+}
+
+void MpvRenderWindow::checkContext()
+{
+    if (m_context != Context::making) {
+        m_contextTimer.stop();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    // Until the thread has said who it is (its start may wait on the
+    // loader's lock too), the time since the start is its quiet.
+    std::chrono::steady_clock::duration quiet = now - m_contextStarted;
+    if (m_loadProgress) {
+        m_loadProgress->check();
+        quiet = m_loadProgress->quietFor();
+    } else if (const pid_t thread = m_link->tid) {
+        m_loadProgress.emplace(thread);
+        quiet = std::chrono::steady_clock::duration::zero();
+    }
+    if (quiet >= std::chrono::milliseconds(g_contextQuiet.load()))
+        contextLate(false);
+    else if (now - m_contextStarted >= std::chrono::milliseconds(g_contextCeiling.load()))
+        contextLate(true);
+}
+
+void MpvRenderWindow::contextLate(bool working)
 {
     if (m_context != Context::making)
         return;
+    m_contextTimer.stop();
     m_context = Context::givenUp;
     giveUpLoad();
     const QString waiting = WaitingFile::of(m_link->tid);
+    const QString what = working
+        ? QStringLiteral("did not start within %1 s").arg(wholeSeconds(std::chrono::milliseconds(g_contextCeiling.load())))
+        : QStringLiteral("did no work for %1 s").arg(wholeSeconds(std::chrono::milliseconds(g_contextQuiet.load())));
     if (waiting.isEmpty())
-        qCWarning(lcVideoLibrary, "Lumvex: the OpenGL driver did not start within %lld s; video is drawn in software",
-                  static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kContextLimit).count()));
+        qCWarning(lcVideoLibrary, "Lumvex: the OpenGL driver %s; video is drawn in software", qUtf8Printable(what));
     else
-        qCWarning(lcVideoLibrary,
-                  "Lumvex: the OpenGL driver did not start within %lld s, waiting on %s; video is drawn in software",
-                  static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kContextLimit).count()),
-                  qUtf8Printable(waiting));
+        qCWarning(lcVideoLibrary, "Lumvex: the OpenGL driver %s, waiting on %s; video is drawn in software",
+                  qUtf8Printable(what), qUtf8Printable(waiting));
     Q_EMIT renderingFailed();
 }
 

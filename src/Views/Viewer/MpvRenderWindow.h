@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/ThreadProgress.h"
+
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -7,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class MpvPlayer;
 class QOffscreenSurface;
@@ -28,9 +31,11 @@ class QOffscreenSurface;
 // (GraphicsDriverTrial): a driver whose load never returns or crashes then
 // fails the context without ever being loaded here, and video is drawn in
 // software. Should a load here still never end after the trial, a context
-// not made within kContextLimit counts as failed,
-// with the file the thread waits on named in the log, and nothing waits for
-// that thread again. It is left to itself, counted by LeftBehind, and goes
+// whose thread has done no work (CPU time, bytes read: ThreadProgress) for
+// kContextQuiet, or is not made within kContextCeiling however it works,
+// counts as failed, with the file the thread waits on named in the log, and
+// nothing waits for that thread again. A slow load that works (a cold disk,
+// a busy machine) is waited for. It is left to itself, counted by LeftBehind, and goes
 // if its load ever returns. (While it holds the loader's lock, any thread
 // that starts a thread or loads a library waits too: the interface may
 // freeze all the same, and the quit's watchdog ends the process.)
@@ -38,7 +43,10 @@ class QOffscreenSurface;
 class MpvRenderWindow : public QWindow {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kContextLimit{10000};
+    static constexpr std::chrono::milliseconds kContextQuiet{10000};
+    static constexpr std::chrono::milliseconds kContextCeiling{60000};
+    // For tests: other limits for the contexts made from now on.
+    static void setContextLimits(std::chrono::milliseconds quiet, std::chrono::milliseconds ceiling);
 
     explicit MpvRenderWindow(MpvPlayer& player);
     ~MpvRenderWindow() override;
@@ -75,7 +83,8 @@ private:
     void trialAnswered(bool loads);
     void makeContext();
     void contextMade(bool made);
-    void contextLate();
+    void checkContext();
+    void contextLate(bool working);
     void attached(bool made);
     void tellRenderer();
     void release();
@@ -87,7 +96,10 @@ private:
     Renderer* m_renderer = nullptr; // lives on m_thread
     std::shared_ptr<Link> m_link;
     Context m_context = Context::none;
+    // While the context is being made: how its thread works.
     QTimer m_contextTimer;
+    std::optional<ThreadProgress> m_loadProgress;
+    std::chrono::steady_clock::time_point m_contextStarted;
     bool m_attached = false;
     int m_framesShown = 0;
     bool m_hasFrame = false;

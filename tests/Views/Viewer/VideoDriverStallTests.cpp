@@ -95,7 +95,8 @@ void printInterfaceStack(pthread_t interfaceThread)
 
 } // namespace
 
-// The context that never comes counts as failed once its limit has passed:
+// The context that never comes counts as failed once its load has done no
+// work for a quiet stretch:
 // the view turns to mpv's software frames, the log names the file the load
 // waits on, and the interface keeps turning, never waiting for the render
 // thread, which is left to itself and goes once its load returns. (The file
@@ -163,7 +164,7 @@ TEST_F(DriverStall, AContextThatNeverComesFallsBackToSoftwareFramesNamingTheFile
             EXPECT_TRUE(waitUntil([&] { return *left == threads; }));
         }
         EXPECT_TRUE(waitUntil([&] { return view.softwareView() != nullptr; },
-                              MpvRenderWindow::kContextLimit + std::chrono::seconds(20)))
+                              MpvRenderWindow::kContextQuiet + std::chrono::seconds(20)))
             << "no software frames after the context's limit";
         EXPECT_EQ(view.renderWindow(), nullptr);
         {
