@@ -7,6 +7,7 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/WhenShown.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -250,11 +251,15 @@ BatchOutcomeView::BatchOutcomeView(const BatchSummary& summary, bool replaceUndo
     }
     if (!failures.isEmpty()) {
         auto* list = new QTableView(this);
+        // Made out of sight: the table and its headers (hidden for good) are
+        // heard as the table shows, not as each is set up.
+        WhenShown::Quiet quiet(list);
         list->setObjectName(QStringLiteral("failureList"));
         list->setAccessibleName(Localization::text("失败的图片"));
         auto* model = new FailureModel(failures, list);
         model->setReasonColor(ThemeColor::color(Token::textSecondary, this));
         list->setModel(model);
+        WhenShown::quietWhileHidden(list);
         list->setItemDelegateForColumn(1, new ReasonEditor(list));
         list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                               | QAbstractItemView::SelectedClicked);
