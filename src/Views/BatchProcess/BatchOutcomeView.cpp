@@ -134,6 +134,9 @@ NameListLabel* namesLine(const QStringList& names, std::function<QString(const Q
 BatchOutcomeView::BatchOutcomeView(const BatchSummary& summary, bool replaceUndoRegistered, QWidget* parent)
     : QWidget(parent)
 {
+    // Made out of sight: its lines, and the failure table with its headers
+    // (hidden for good), are heard as the account shows, not as each is set.
+    WhenShown::Quiet quiet(this);
     auto* block = new QVBoxLayout(this);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(12);
@@ -251,9 +254,6 @@ BatchOutcomeView::BatchOutcomeView(const BatchSummary& summary, bool replaceUndo
     }
     if (!failures.isEmpty()) {
         auto* list = new QTableView(this);
-        // Made out of sight: the table and its headers (hidden for good) are
-        // heard as the table shows, not as each is set up.
-        WhenShown::Quiet quiet(list);
         list->setObjectName(QStringLiteral("failureList"));
         list->setAccessibleName(Localization::text("失败的图片"));
         auto* model = new FailureModel(failures, list);

@@ -57,7 +57,7 @@ quint64 bitsOf(const QAccessible::State& state)
 {
     static_assert(sizeof(QAccessible::State) == sizeof(quint64));
     quint64 bits = 0;
-    std::memcpy(&bits, &state, sizeof bits);
+    std::memcpy(&bits, static_cast<const void*>(&state), sizeof bits);
     return bits;
 }
 
@@ -115,7 +115,7 @@ void keepBack(QAccessibleEvent* event, QWidget* source)
             const quint64 untold = guard->property(kUntoldStates).toULongLong();
             guard->setProperty(kUntoldStates, QVariant());
             QAccessible::State states;
-            std::memcpy(&states, &untold, sizeof untold);
+            std::memcpy(static_cast<void*>(&states), &untold, sizeof untold);
             QAccessibleStateChangeEvent told(guard.data(), states);
             send(told);
         });

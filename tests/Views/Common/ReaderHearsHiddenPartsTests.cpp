@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -94,6 +95,7 @@ protected:
         state = app->state();
         state->setSortKey(AppState::SortKey::Filename);
         state->setSortAscending(true);
+        state->setViewMode(AppState::ViewMode::Grid);
         QApplication::setActiveWindow(window);
         open(folder, 2);
     }
@@ -130,18 +132,24 @@ protected:
         return views.isEmpty() ? nullptr : views.first();
     }
 
-    // The focused file opened with Return from the browser.
-    bool openFocused(const QString& name)
+    // The focused file, chosen or not, opened with Return from the browser.
+    bool openFocused(const QString& name, bool chosen = true)
     {
-        state->setFocusedID(file(name));
+        const QString path = state->currentFolder().value_or(folder) + QLatin1Char('/') + name;
+        state->setSelection(chosen ? QSet<QString>{path} : QSet<QString>{});
+        state->setFocusedID(path);
         window->content()->focusBrowser();
         settle();
         key(Qt::Key_Return);
-        return waitUntil([&] {
+        const bool opened = waitUntil([&] {
             ImageViewerView* v = viewer();
             return v && state->viewerImage() && state->viewerImage()->filename == name
                    && QApplication::focusWidget() == v->canvas() && !v->canvasState().isLoading();
         });
+        EXPECT_TRUE(opened) << "shown: " << (state->viewerImage() ? state->viewerImage()->filename.toStdString() : "none")
+                            << ", keys: "
+                            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        return opened;
     }
 
     bool backToBrowser()
@@ -191,6 +199,8 @@ TEST_F(ReaderHearsHiddenPartsTest, APartOutOfSightTellsNothingAndReadsRightOnceS
     struct Step {
         const char* name;
         ThemeKind theme;
+        // Brings the part out of sight, unheard.
+        std::function<bool()> prepare;
         // Starts what changes out of sight; the window it happens in.
         std::function<QWidget*()> act;
         // Brings the part into sight.
@@ -202,22 +212,22 @@ TEST_F(ReaderHearsHiddenPartsTest, APartOutOfSightTellsNothingAndReadsRightOnceS
     QPointer<QWidget> outcome;
     const QList<Step> steps = {
         {"a batch's failures listed while out of sight", ThemeKind::classic,
-         [&]() -> QWidget* {
+         [&] {
              sheet = std::make_unique<QWidget>();
              sheet->resize(500, 400);
-             auto* page = new QWidget(sheet.get());
-             auto* layout = new QVBoxLayout(page);
+             new QVBoxLayout(new QWidget(sheet.get()));
              sheet->show();
-             if (!QTest::qWaitForWindowExposed(sheet.get()))
-                 return nullptr;
+             return QTest::qWaitForWindowExposed(sheet.get());
+         },
+         [&]() -> QWidget* {
+             auto* page = sheet->findChild<QWidget*>();
              BatchSummary summary;
              summary.results << BatchItemResult{QStringLiteral("/p/a.jpg"), QStringLiteral("a.jpg"), std::nullopt,
                                                 QStringLiteral("Couldn't decode")}
                              << BatchItemResult{QStringLiteral("/p/b.jpg"), QStringLiteral("b.jpg"), std::nullopt,
                                                 QStringLiteral("Disk full")};
              outcome = new BatchOutcomeView(summary, false, page);
-             outcome->hide();
-             layout->addWidget(outcome);
+             page->layout()->addWidget(outcome);
              return sheet.get();
          },
          [&] {
@@ -236,9 +246,8 @@ TEST_F(ReaderHearsHiddenPartsTest, APartOutOfSightTellsNothingAndReadsRightOnceS
              (void)listener;
          }},
         {"a copy listed under the viewer, in the grid", ThemeKind::classic,
+         [&] { return openFocused(QStringLiteral("b_photo.jpg")); },
          [&]() -> QWidget* {
-             if (!openFocused(QStringLiteral("b_photo.jpg")))
-                 return nullptr;
              const QString copy = file(QStringLiteral("a_copy.jpg"));
              writePhoto(copy);
              if (!state->listSavedCopy(copy) || !waitUntil([&] { return state->displayedImages().size() == 3; }))
@@ -253,11 +262,12 @@ TEST_F(ReaderHearsHiddenPartsTest, APartOutOfSightTellsNothingAndReadsRightOnceS
              EXPECT_TRUE(heardListTold(listener, grid)) << "the grid shown never told its new list";
          }},
         {"a copy listed under the viewer, in Details", ThemeKind::classic,
-         [&]() -> QWidget* {
+         [&] {
              state->setViewMode(AppState::ViewMode::Details);
              settle();
-             if (!openFocused(QStringLiteral("b_photo.jpg")))
-                 return nullptr;
+             return openFocused(QStringLiteral("b_photo.jpg"));
+         },
+         [&]() -> QWidget* {
              const QString copy = file(QStringLiteral("a_copy.jpg"));
              writePhoto(copy);
              if (!state->listSavedCopy(copy) || !waitUntil([&] { return state->displayedImages().size() == 3; }))
@@ -273,7 +283,8 @@ TEST_F(ReaderHearsHiddenPartsTest, APartOutOfSightTellsNothingAndReadsRightOnceS
              EXPECT_EQ(iface->tableInterface()->rowCount(), 4); // trip, the copy and the two photos
              EXPECT_TRUE(heardListTold(listener, table)) << "the table shown never told its new rows";
          }},
-        {"a folder typed in the address bar", ThemeKind::classic, [&]() -> QWidget* {
+        {"a folder typed in the address bar", ThemeKind::classic, [] { return true; },
+         [&]() -> QWidget* {
              return typeFolder(trip, 2) ? window : nullptr;
          },
          [&] {
@@ -287,12 +298,8 @@ TEST_F(ReaderHearsHiddenPartsTest, APartOutOfSightTellsNothingAndReadsRightOnceS
              ASSERT_TRUE(iface && iface->textInterface());
              EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), trip);
          }},
-        {"a photo opened, Back in Classic", ThemeKind::classic,
-         [&]() -> QWidget* {
-             if (!typeFolder(trip, 2) || !openFocused(QStringLiteral("d.jpg")))
-                 return nullptr;
-             return window;
-         },
+        {"a photo opened, Back in Classic", ThemeKind::classic, [&] { return typeFolder(trip, 2); },
+         [&]() -> QWidget* { return openFocused(QStringLiteral("d.jpg")) ? window : nullptr; },
          [&] { return backToBrowser(); },
          [&](const AccessibilityTest::Listener&) {
              QAbstractButton* back = backButton();
@@ -300,23 +307,16 @@ TEST_F(ReaderHearsHiddenPartsTest, APartOutOfSightTellsNothingAndReadsRightOnceS
              EXPECT_EQ(back->isEnabled(), state->canGoBack());
              EXPECT_EQ(bool(readerOf(back)->state().disabled), !state->canGoBack());
          }},
-        {"a photo opened, Clay's keys", ThemeKind::clay,
-         [&]() -> QWidget* {
-             if (!typeFolder(trip, 2) || !openFocused(QStringLiteral("d.jpg")))
-                 return nullptr;
-             return window;
-         },
+        {"a photo opened, Clay's keys", ThemeKind::clay, [&] { return typeFolder(trip, 2); },
+         [&]() -> QWidget* { return openFocused(QStringLiteral("d.jpg")) ? window : nullptr; },
          [&] { return backToBrowser(); },
          [&](const AccessibilityTest::Listener&) {
              QAbstractButton* back = backButton();
              ASSERT_TRUE(back);
              EXPECT_EQ(bool(readerOf(back)->state().disabled), !state->canGoBack());
          }},
-        {"a photo opened, Pop's count", ThemeKind::pop,
-         [&]() -> QWidget* {
-             state->setSelection({});
-             return openFocused(QStringLiteral("b_photo.jpg")) ? window : nullptr;
-         },
+        {"a photo opened, Pop's count", ThemeKind::pop, [] { return true; },
+         [&]() -> QWidget* { return openFocused(QStringLiteral("b_photo.jpg"), false) ? window : nullptr; },
          [&] { return backToBrowser(); },
          [&](const AccessibilityTest::Listener&) {
              const QString words = Localization::format("已选 %lld 项", qsizetype(state->selection().size()));
@@ -333,6 +333,9 @@ TEST_F(ReaderHearsHiddenPartsTest, APartOutOfSightTellsNothingAndReadsRightOnceS
         SCOPED_TRACE(step.name);
         startIn(step.theme);
         AccessibilityTest::Listener listener;
+        ASSERT_TRUE(step.prepare());
+        settle();
+        listener.clear();
         QWidget* where = step.act();
         ASSERT_TRUE(where);
         settle();
