@@ -7,6 +7,7 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/WhenShown.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -133,6 +134,9 @@ NameListLabel* namesLine(const QStringList& names, std::function<QString(const Q
 BatchOutcomeView::BatchOutcomeView(const BatchSummary& summary, bool replaceUndoRegistered, QWidget* parent)
     : QWidget(parent)
 {
+    // Made out of sight: its lines, and the failure table with its headers
+    // (hidden for good), are heard as the account shows, not as each is set.
+    WhenShown::Quiet quiet(this);
     auto* block = new QVBoxLayout(this);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(12);
@@ -255,6 +259,7 @@ BatchOutcomeView::BatchOutcomeView(const BatchSummary& summary, bool replaceUndo
         auto* model = new FailureModel(failures, list);
         model->setReasonColor(ThemeColor::color(Token::textSecondary, this));
         list->setModel(model);
+        WhenShown::quietWhileHidden(list);
         list->setItemDelegateForColumn(1, new ReasonEditor(list));
         list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                               | QAbstractItemView::SelectedClicked);

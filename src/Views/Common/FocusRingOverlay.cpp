@@ -1,6 +1,7 @@
 #include "Views/Common/FocusRingOverlay.h"
 
 #include "Views/Common/FocusRing.h"
+#include "Views/Common/WhenShown.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -18,6 +19,9 @@ FocusRingOverlay::FocusRingOverlay(QWidget* control, qreal radius)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     hide();
+    // Out of sight but while its control has the keys, it follows its
+    // control's enabling without a word of its own.
+    WhenShown::holdEnabling(this);
     control->installEventFilter(this);
     sync();
 }

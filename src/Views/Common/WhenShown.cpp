@@ -1,9 +1,11 @@
 #include "Views/Common/WhenShown.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -28,6 +30,11 @@ public:
     // Each under what it changes, in the order last told.
     QList<std::pair<QString, std::function<void()>>> changes;
 
+    // Whether enabling waits for a show, and the enabling a reader last
+    // heard while one does.
+    bool holdsEnabling = false;
+    std::optional<bool> heardEnabled;
+
     void drop(const QString& what)
     {
         changes.removeIf([&](const auto& c) { return c.first == what; });
@@ -36,7 +43,23 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched == parent() && !changes.isEmpty()) {
+        if (watched != parent())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::EnabledChange && holdsEnabling && !widget->isVisible()
+            && widget->window()->isVisible()) {
+            // Qt tells a reader from the change event: the widget is already
+            // switched, its telling (and its repaint) waits for the show.
+            if (!heardEnabled)
+                heardEnabled = !widget->isEnabled();
+            return true;
+        }
+        if (event->type() == QEvent::Show) {
+            if (const std::optional<bool> heard = std::exchange(heardEnabled, std::nullopt);
+                heard && *heard != widget->isEnabled()) {
+                QEvent change(QEvent::EnabledChange);
+                QCoreApplication::sendEvent(widget, &change);
+            }
             // Taken first: a change may keep another.
             const auto now = std::exchange(changes, {});
             for (const auto& c : now)
@@ -92,7 +115,17 @@ void setDescription(QWidget* widget, const QString& description)
 bool isPending(const QWidget* widget)
 {
     const Pending* pending = widget ? Pending::of(widget) : nullptr;
-    return pending && !pending->changes.isEmpty();
+    return pending && (!pending->changes.isEmpty() || pending->heardEnabled);
+}
+
+void holdEnabling(QWidget* widget)
+{
+    if (!widget)
+        return;
+    Pending* pending = Pending::of(widget);
+    if (!pending)
+        pending = new Pending(widget);
+    pending->holdsEnabling = true;
 }
 
 } // namespace WhenShown

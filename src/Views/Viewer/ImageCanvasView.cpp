@@ -4,6 +4,7 @@
 #include "Views/Common/FocusKeys.h"
 #include "Views/Common/FocusRing.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/WhenShown.h"
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -318,6 +320,10 @@ void ImageCanvasView::syncScrollBars()
     const QPointF offset = m_zoom.offset();
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
+    // A bar out of sight (the picture fits) moves without a word.
+    std::optional<WhenShown::Quiet> quiet;
+    if (!h->isVisible() || !v->isVisible())
+        quiet.emplace(this);
     h->setRange(0, int(std::ceil(range.width() - 0.5)));
     h->setPageStep(viewport()->width());
     h->setSingleStep(20);

@@ -3,9 +3,15 @@
 #include "TestSupport.h"
 #include "Views/Common/AccessibilityReaderTestSupport.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -102,4 +108,124 @@ TEST(WhenShownTest, AChangeKeptForAHiddenPartRunsOnceAsItShows)
     EXPECT_EQ(ran.size(), 2);
     WhenShown::apply(part, QStringLiteral("words"), [&] { ran << QStringLiteral("words 3"); });
     EXPECT_EQ(ran.size(), 3) << "a part on screen changes at once";
+}
+
+// A control out of sight that a shared action switches is switched at once
+// (clicks and keys follow it) but heard only as it shows, and only when it
+// then differs from what a reader heard last.
+TEST(WhenShownTest, AHiddenControlsEnablingIsHeardAsItShowsOnlyWhenItChanged)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto* back = new QPushButton(QStringLiteral("Back"), &window);
+    WhenShown::holdEnabling(back);
+    back->hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    AccessibilityTest::Listener listener;
+    back->setEnabled(false);
+    EXPECT_FALSE(back->isEnabled());
+    const QStringList hidden = AccessibilityTest::heardFromHiddenParts(listener, &window);
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char('\n')).toStdString();
+    back->show();
+    const QList<Heard> states = heardOf(listener, back, QAccessible::StateChanged);
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_TRUE(states.first().shown);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(back)->state().disabled);
+
+    // Switched there and back out of sight: nothing to tell.
+    back->hide();
+    back->setEnabled(true);
+    back->setEnabled(false);
+    listener.clear();
+    back->show();
+    EXPECT_TRUE(heardOf(listener, back, QAccessible::StateChanged).isEmpty());
+    EXPECT_FALSE(back->isEnabled());
+
+    // On screen, at once.
+    back->setEnabled(true);
+    EXPECT_EQ(heardOf(listener, back, QAccessible::StateChanged).size(), 1);
+}
+
+// What a quiet part tells out of sight (a field's text, a label's words, a
+// table's rows as its model changes) is kept back, and told once as the part shows: a reader then
+// reads the part as it is.
+TEST(WhenShownTest, AQuietPartOutOfSightTellsItsNewsOnceAsItShows)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QWidget*)> make;
+        std::function<void(QWidget*)> change;
+        QAccessible::Event told;
+        std::function<QString(QWidget*)> read;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"a field's text", [](QWidget* w) -> QWidget* { return new QLineEdit(QStringLiteral("/photos"), w); },
+         [](QWidget* part) {
+             WhenShown::Quiet quiet(part);
+             static_cast<QLineEdit*>(part)->setText(QStringLiteral("/photos/trip"));
+         },
+         QAccessible::TextUpdated,
+         [](QWidget* part) {
+             QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(part)->textInterface();
+             return text->text(0, text->characterCount());
+         },
+         QStringLiteral("/photos/trip")},
+        {"a label's words", [](QWidget* w) -> QWidget* { return new QLabel(w); },
+         [](QWidget* part) {
+             WhenShown::Quiet quiet(part);
+             static_cast<QLabel*>(part)->setText(QStringLiteral("1 item selected"));
+         },
+         QAccessible::NameChanged,
+         [](QWidget* part) { return QAccessible::queryAccessibleInterface(part)->text(QAccessible::Name); },
+         QStringLiteral("1 item selected")},
+        {"a table's rows",
+         [](QWidget* w) -> QWidget* {
+             auto* table = new QTableView(w);
+             table->setModel(new QStandardItemModel(1, 2, table));
+             WhenShown::quietWhileHidden(table);
+             return table;
+         },
+         [](QWidget* part) {
+             auto* model = static_cast<QStandardItemModel*>(static_cast<QTableView*>(part)->model());
+             model->appendRow({new QStandardItem(QStringLiteral("b.jpg")), new QStandardItem(QStringLiteral("Disk full"))});
+             model->insertRow(0, {new QStandardItem(QStringLiteral("a.jpg")), new QStandardItem(QStringLiteral("Bad"))});
+             model->removeRow(1);
+         },
+         QAccessible::TableModelChanged,
+         [](QWidget* part) {
+             QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(part)->tableInterface();
+             QStringList names;
+             for (int row = 0; row < table->rowCount(); ++row)
+                 names << table->cellAt(row, 0)->text(QAccessible::Name);
+             return names.join(QLatin1Char(','));
+         },
+         QStringLiteral("a.jpg,b.jpg")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(300, 200);
+        QWidget* part = c.make(&window);
+        part->hide();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        AccessibilityTest::Listener listener;
+        // A reader that read the part before it changed.
+        c.read(part);
+        c.change(part);
+        const QStringList hidden = AccessibilityTest::heardFromHiddenParts(listener, &window);
+        EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(WhenShown::isPending(part));
+
+        listener.clear();
+        part->show();
+        const QList<Heard> told = heardOf(listener, part, c.told);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.first().shown);
+        EXPECT_EQ(c.read(part), c.expected);
+        EXPECT_FALSE(WhenShown::isPending(part));
+    }
 }

@@ -10,6 +10,7 @@
 #include "Views/Common/EntryMenus.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/WhenShown.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 #include "Views/MainWindow/Aurora/RoundIconButton.h"
 #include "Views/MainWindow/Header/AddressBarView.h"
@@ -186,6 +187,8 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
         b->setHelp(n.help);
         const auto run = n.run;
         connect(b, &QAbstractButton::clicked, this, [this, run] { (m_state.*run)(); });
+        // Switched by every folder opened, out of sight under the viewer too.
+        WhenShown::holdEnabling(b);
         m_navigation << b;
     }
     makeFields();

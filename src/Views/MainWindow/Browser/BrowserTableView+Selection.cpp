@@ -5,11 +5,13 @@
 #include "App/Browser/SelectionRules.h"
 #include "Utilities/BackgroundRelease.h"
 #include "Views/MainWindow/Browser/BrowserRowsModel.h"
+#include "Views/Common/WhenShown.h"
 
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -201,7 +203,14 @@ void BrowserTableView::scrollToSingleSelection(QAbstractItemView::ScrollHint hin
 
 void BrowserTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    QTableView::selectionChanged(selected, deselected);
+    {
+        // Out of sight (under the viewer), the table follows the files shown
+        // without a word and tells its selection as it shows.
+        std::optional<WhenShown::Quiet> quiet;
+        if (!isVisible())
+            quiet.emplace(this);
+        QTableView::selectionChanged(selected, deselected);
+    }
     if (m_applying)
         return;
     readSelection(selected, deselected);

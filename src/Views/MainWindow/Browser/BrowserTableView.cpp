@@ -17,6 +17,7 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Common/ValueMenu.h"
+#include "Views/Common/WhenShown.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -114,6 +115,9 @@ BrowserTableView::BrowserTableView(BrowserRowsModel* rows, QWidget* parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
+    // Out of sight (another view, or under the viewer), the table follows
+    // the listing without a word and tells it as it shows.
+    WhenShown::quietWhileHidden(this);
 }
 
 std::optional<BrowserKeyCommand> BrowserTableView::decide(const QKeyEvent& event, bool keepBuffer)

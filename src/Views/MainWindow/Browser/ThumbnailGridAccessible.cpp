@@ -3,8 +3,10 @@
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/Accessibility.h"
+#include "Views/Common/WhenShown.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 
+#include <QPointer>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -234,10 +236,16 @@ void ThumbnailGridAccessible::listChanged(ThumbnailGridView* grid)
     // Another list: told as one change of the whole, never item by item (a
     // folder of 20,000 would queue 20,000 events at a reader). In-process
     // clients drop what they read before; over AT-SPI the "children changed"
-    // of the current item carries the new count.
-    QAccessibleTableModelChangeEvent event(grid, QAccessibleTableModelChangeEvent::ModelReset);
-    Accessibility::send(event);
-    Accessibility::childrenChanged(grid);
+    // of the current item carries the new count. Out of sight (under the
+    // viewer, a copy saved meanwhile), the list is told once as it shows.
+    QPointer<ThumbnailGridView> guard(grid);
+    WhenShown::apply(grid, QStringLiteral("list"), [guard] {
+        if (!guard || !Accessibility::isActive())
+            return;
+        QAccessibleTableModelChangeEvent event(guard.data(), QAccessibleTableModelChangeEvent::ModelReset);
+        Accessibility::send(event);
+        Accessibility::childrenChanged(guard.data());
+    });
 }
 
 void ThumbnailGridAccessible::forgetStale()

@@ -10,6 +10,7 @@
 #include "Utilities/DisplayName.h"
 #include "Views/Common/Accessibility.h"
 #include "Views/Common/BandedScrollBar.h"
+#include "Views/Common/WhenShown.h"
 #include "Views/MainWindow/Browser/ThumbnailGridAccessible.h"
 #include "Views/MainWindow/Browser/ThumbnailGridPainting.h"
 
@@ -164,8 +165,12 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     if (update.reloadAll)
         ThumbnailGridAccessible::listChanged(this);
     // The list is named by its folder or album: a reader that stays running hears the new one.
-    if (placeChanged && accessibleName().isEmpty())
-        Accessibility::notify(this, QAccessible::NameChanged);
+    if (placeChanged && accessibleName().isEmpty()) {
+        WhenShown::apply(this, QStringLiteral("place"), [this] {
+            if (accessibleName().isEmpty())
+                Accessibility::notify(this, QAccessible::NameChanged);
+        });
+    }
 
     if (m_selection.count() != m_rules.count())
         m_selection.reset(m_rules.count());

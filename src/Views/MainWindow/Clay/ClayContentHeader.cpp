@@ -111,6 +111,8 @@ ClayContentHeader::ClayContentHeader(AppState& state, const MenuCommands& menus,
         // The model's rule: rename acts on the one selected file, never on
         // a focus that may lie elsewhere.
         connect(key, &QAbstractButton::clicked, this, [this, id] { m_commands.trigger(id); });
+        // Switched by every selection, out of sight under the viewer too.
+        WhenShown::holdEnabling(key);
         m_keys << key;
         m_keyIds << id;
     }

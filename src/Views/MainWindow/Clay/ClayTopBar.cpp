@@ -145,6 +145,8 @@ ClayTopBar::ClayTopBar(const DisplaySettingsPopover::Environment& environment, C
         key->setHelp(n.help);
         const auto run = n.run;
         connect(key, &QAbstractButton::clicked, this, [this, run] { (m_state.*run)(); });
+        // Switched by every folder opened, out of sight under the viewer too.
+        WhenShown::holdEnabling(key);
         m_navigation << key;
     }
     m_addressWell = new ClayWell(999, this);

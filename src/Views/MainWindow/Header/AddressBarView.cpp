@@ -10,6 +10,7 @@
 #include "Views/Common/PaintCache.h"
 #include "Views/Common/PaintShapes.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/WhenShown.h"
 #include "Views/MainWindow/Header/AddressBarAccessible.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
 #include "Views/MainWindow/Shell/ContentView.h"
@@ -445,7 +446,12 @@ void AddressBarView::refresh()
 void AddressBarView::beginEditing()
 {
     hideError();
-    m_field->setText(m_state.currentFolder().value_or(QString()));
+    {
+        // Set while the field is still out of sight: a reader hears the
+        // field show with its text, not the text change before it.
+        WhenShown::Quiet quiet(m_field);
+        m_field->setText(m_state.currentFolder().value_or(QString()));
+    }
     if (!m_editing) {
         QWidget* focused = QApplication::focusWidget();
         m_focusBefore = focused && focused->window() == window() ? focused : nullptr;

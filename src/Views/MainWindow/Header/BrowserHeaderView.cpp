@@ -8,6 +8,7 @@
 #include "Views/MainWindow/Shell/MainWindow.h"
 #include "Views/MainWindow/Header/SearchFieldView.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/WhenShown.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -44,6 +45,8 @@ BrowserHeaderView::BrowserHeaderView(const DisplaySettingsPopover::Environment& 
         const auto action = n.action;
         connect(button, &QAbstractButton::clicked, this, [this, action] { (m_state.*action)(); });
         buttons->addWidget(button);
+        // Switched by every folder opened, out of sight under the viewer too.
+        WhenShown::holdEnabling(button);
         m_navigation << button;
     }
     row->addLayout(buttons);

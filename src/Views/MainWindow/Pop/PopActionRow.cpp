@@ -5,6 +5,7 @@
 #include "Utilities/Localization.h"
 #include "Views/Common/EntryMenus.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/WhenShown.h"
 #include "Views/MainWindow/Pop/PopMenuButton.h"
 #include "Views/MainWindow/Pop/PopPillButton.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
@@ -175,6 +176,9 @@ void PopActionRow::refreshNow()
     const QString count = selected >= 1 ? Localization::format("已选 %lld 项", selected) : QString();
     bool sizes = false;
     if (m_count->text() != count) {
+        // Out of sight (under the viewer, or no count yet), the new words
+        // are heard as the count shows.
+        WhenShown::Quiet quiet(m_count);
         m_count->setText(count);
         sizes = true;
     }

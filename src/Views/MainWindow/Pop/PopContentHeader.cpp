@@ -9,6 +9,7 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Common/ValueMenu.h"
+#include "Views/Common/WhenShown.h"
 #include "Views/MainWindow/Header/AddressBarView.h"
 #include "Views/MainWindow/Header/SearchFieldView.h"
 #include "Views/MainWindow/Pop/PopActionRow.h"
@@ -63,6 +64,8 @@ PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& en
         b->setHelp(n.help);
         const auto run = n.run;
         connect(b, &QAbstractButton::clicked, this, [this, run] { (m_state.*run)(); });
+        // Switched by every folder opened, out of sight under the viewer too.
+        WhenShown::holdEnabling(b);
         m_navigation << b;
     }
     makeFields();
