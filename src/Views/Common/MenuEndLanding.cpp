@@ -146,6 +146,14 @@ void MenuEndLanding::tellIfSilent()
         return;
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != keys->window())
         return;
+    // A view with items is heard as its current item, as when it gains the keys.
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(keys);
+    QAccessibleInterface* item = control ? control->focusChild() : nullptr;
+    if (item && item != control && item->isValid()) {
+        QAccessibleEvent told(item, QAccessible::Focus);
+        Accessibility::send(told);
+        return;
+    }
     QAccessibleEvent told(keys, QAccessible::Focus);
     Accessibility::send(told);
 }

@@ -490,7 +490,7 @@ TEST_F(ReaderHearsMenuTest, AMenuOpenedFromTheKeysIsHeardOnItsFirstEntry)
 // the keys where they were), the control that has the keys is told once,
 // after the menu's end, with its name then: the grid's file under F10's
 // menus and a context menu from the Menu key or Shift+F10, the sort buttons
-// of Clay and Pop, the video's rate. Before, a button or a view that never
+// of Clay and Pop, the video's rate, the sidebar's place. Before, a button or a view that never
 // lost the keys came back unheard.
 TEST_F(ReaderHearsMenuTest, AClosedMenuTellsTheControlWithTheKeysOnce)
 {
@@ -550,6 +550,18 @@ TEST_F(ReaderHearsMenuTest, AClosedMenuTellsTheControlWithTheKeysOnce)
         auto* header = window->findChild<PopContentHeader*>();
         return header ? header->sortButton() : nullptr;
     };
+    const auto onSidebar = [this]() -> QWidget* {
+        if (!gridOn(QStringLiteral("b_photo.jpg")))
+            return nullptr;
+        for (SidebarView* sidebar : window->findChildren<SidebarView*>()) {
+            if (sidebar->isVisible()) {
+                sidebar->setFocus(Qt::TabFocusReason);
+                settle();
+                return sidebar->hasFocus() ? sidebar : nullptr;
+            }
+        }
+        return nullptr;
+    };
     const QString copy = QStringLiteral("Copy");
     const Kind kinds[] = {
         {"F10, Pop", ThemeKind::pop, onGrid, keyOpens(Qt::Key_F10, Qt::NoModifier), copy},
@@ -559,11 +571,15 @@ TEST_F(ReaderHearsMenuTest, AClosedMenuTellsTheControlWithTheKeysOnce)
         {"Clay's sort", ThemeKind::clay, focused(claySort), space, QStringLiteral("Name")},
         {"Pop's sort", ThemeKind::pop, focused(popSort), space, QStringLiteral("Name")},
         {"rate", ThemeKind::classic, focused(rate), space, ViewerTexts::rateLabel(1.0f)},
+        {"sidebar", ThemeKind::classic, onSidebar, [](QWidget* sidebar) { QTest::keyClick(sidebar, Qt::Key_Menu); },
+         QString()},
     };
     const std::pair<Close, const char*> closings[] = {
         {Close::escape, "Escape"}, {Close::clickOutside, "a click outside"}, {Close::chooseSame, "a choice"}};
     for (const Kind& kind : kinds) {
         for (const auto& [closing, how] : closings) {
+            if (closing == Close::chooseSame && kind.same.isEmpty())
+                continue;
             SCOPED_TRACE(std::string(kind.name) + ", closed by " + how);
             AccessibilityTest::Listener listener;
             startIn(kind.theme);
@@ -654,10 +670,18 @@ TEST_F(ReaderHearsMenuTest, AClosedMenuTellsTheControlWithTheKeysOnce)
             settle();
             const QList<Heard> told = toldOutsideMenus();
             ASSERT_EQ(told.size(), 1) << trail(told).toStdString();
-            const bool grid = qobject_cast<ThumbnailGridView*>(control.data()) != nullptr;
-            EXPECT_EQ(told.first().object, control.data()) << trail(told).toStdString();
-            EXPECT_EQ(told.first().name, grid ? QStringLiteral("b_photo.jpg") : nameOf(control))
+            // A view is heard as its current item: the grid's file, the sidebar's place
+            // (an item of its own, with no object behind it).
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control.data());
+            QAccessibleInterface* item = iface ? iface->focusChild() : nullptr;
+            const bool onItem = item && item != iface;
+            const QString current = onItem ? item->text(QAccessible::Name) : nameOf(control);
+            EXPECT_TRUE(told.first().object == control.data() || (onItem && told.first().object == item->object()))
                 << trail(told).toStdString();
+            EXPECT_FALSE(current.isEmpty());
+            EXPECT_EQ(told.first().name, current) << trail(told).toStdString();
+            if (qobject_cast<ThumbnailGridView*>(control.data()))
+                EXPECT_EQ(told.first().name, QStringLiteral("b_photo.jpg"));
             qsizetype endAt = -1;
             qsizetype toldAt = -1;
             const QList<Heard>& heard = listener.heard();
