@@ -47,6 +47,7 @@
 #include "Views/MainWindow/Info/StatusBarView.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Common/FocusKeys.h"
+#include "Views/Common/MenuEndLanding.h"
 #include "Views/Common/FormWheelGuard.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/BatchProcess/BatchProcessSheet.h"
@@ -147,6 +148,7 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
     m_wheelGuard = new FormWheelGuard(this);
     qApp->installEventFilter(m_wheelGuard);
     qApp->installEventFilter(new FocusKeys(this));
+    qApp->installEventFilter(new MenuEndLanding(this));
     qApp->installEventFilter(this);
     DiagnosticsCommands::Environment diagnostics;
     diagnostics.reveal = [this](const QString& path, const std::function<void()>& whenNothingOpened) {

@@ -36,6 +36,12 @@ QAccessibleInterface* roleFactory(const QString&, QObject* object)
     return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
 }
 
+quint64& focusCount()
+{
+    static quint64 count = 0;
+    return count;
+}
+
 } // namespace
 
 namespace Accessibility {
@@ -69,9 +75,16 @@ bool isActive()
 
 void send(QAccessibleEvent& event)
 {
+    if (event.type() == QAccessible::Focus)
+        ++focusCount();
     if (recorder())
         recorder()(event);
     QAccessible::updateAccessibility(&event);
+}
+
+quint64 focusesSent()
+{
+    return focusCount();
 }
 
 QString labelOf(const QWidget* widget)

@@ -20,6 +20,8 @@ void installFactory(QAccessible::InterfaceFactory factory);
 bool isActive();
 // Hands the event to the platform's bridge and to a test's recorder.
 void send(QAccessibleEvent& event);
+// How many focus events send() has handed on: whether a view told a landing.
+quint64 focusesSent();
 
 // What names a field for a reader: its accessible name, else the label that
 // has it as buddy, else its form row's label, without the mnemonic "&" and

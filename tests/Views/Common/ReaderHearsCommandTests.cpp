@@ -324,15 +324,11 @@ TEST_F(ReaderHearsCommandTest, AViewSwitchFromTheMenuIsHeardFromTheNewViewOnly)
         ASSERT_TRUE(waitUntil([&] { return browserKeys() && QApplication::focusWidget() == browserKeys(); }))
             << "the keys are on " << QApplication::focusWidget();
         settle();
-        // Every focus is the new view's file. (The test platform may give the
-        // window its activation back as the menu closes, which tells the
-        // same file once more.)
+        // One landing, the new view's file.
         const QList<Heard> focus = focusEvents(listener);
-        ASSERT_FALSE(focus.isEmpty());
-        for (const Heard& h : focus) {
-            EXPECT_EQ(h.object, browserKeys()) << trail(focus).toStdString();
-            EXPECT_EQ(h.name, QStringLiteral("b_photo.jpg")) << trail(focus).toStdString();
-        }
+        ASSERT_EQ(focus.size(), 1) << trail(focus).toStdString();
+        EXPECT_EQ(focus.first().object, browserKeys()) << trail(focus).toStdString();
+        EXPECT_EQ(focus.first().name, QStringLiteral("b_photo.jpg")) << trail(focus).toStdString();
         expectEveryFocusNamedAndShown(listener);
     }
 }

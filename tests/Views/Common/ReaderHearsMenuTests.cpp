@@ -6,6 +6,7 @@
 #include "App/Viewer/ViewerTexts.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/Common/FocusKeys.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 #include "Views/MainWindow/Clay/ClayContentHeader.h"
 #include "Views/MainWindow/Pop/PopContentHeader.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -481,6 +483,221 @@ TEST_F(ReaderHearsMenuTest, AMenuOpenedFromTheKeysIsHeardOnItsFirstEntry)
         EXPECT_GE(openedAt, 0);
         EXPECT_LT(openedAt, toldAt);
         app.reset();
+    }
+}
+
+// However a menu closes (Escape, a click outside it, or a choice that leaves
+// the keys where they were), the control that has the keys is told once,
+// after the menu's end, with its name then: the grid's file under F10's
+// menus and a context menu from the Menu key or Shift+F10, the sort buttons
+// of Clay and Pop, the video's rate, the sidebar's place. Before, a button or a view that never
+// lost the keys came back unheard.
+TEST_F(ReaderHearsMenuTest, AClosedMenuTellsTheControlWithTheKeysOnce)
+{
+    enum class Close { escape, clickOutside, chooseSame };
+    struct Kind {
+        const char* name;
+        ThemeKind theme;
+        // The control with the keys, the menu not yet open.
+        std::function<QWidget*()> control;
+        // Opens its menu (a context menu returns only once it has closed).
+        std::function<void(QWidget*)> open;
+        // The entry that changes nothing about where the keys are.
+        QString same;
+    };
+    const auto onGrid = [this]() -> QWidget* { return gridOn(QStringLiteral("b_photo.jpg")); };
+    const auto keyOpens = [](int k, Qt::KeyboardModifiers mods) {
+        return [k, mods](QWidget*) { key(k, mods); };
+    };
+    const auto menuKey = [](QWidget* view) {
+        // What the window makes of the Menu key.
+        const QPoint at = FocusKeys::contextMenuPoint(view);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, view->mapToGlobal(at));
+        QApplication::sendEvent(view, &event);
+    };
+    const auto focused = [this](std::function<QToolButton*()> find) {
+        return [this, find]() -> QWidget* {
+            QToolButton* button = find();
+            if (!button || !button->isVisible() || !button->menu())
+                return nullptr;
+            button->setFocus(Qt::TabFocusReason);
+            settle();
+            return button->hasFocus() ? button : nullptr;
+        };
+    };
+    const auto space = [](QWidget* button) { QTest::keyClick(button, Qt::Key_Space); };
+    const auto rate = [this]() -> QToolButton* {
+        state->setSelection({file(QStringLiteral("a_clip.mp4"))});
+        state->setFocusedID(file(QStringLiteral("a_clip.mp4")));
+        window->content()->focusBrowser();
+        settle();
+        key(Qt::Key_Return);
+        if (!waitUntil([&] { return player && state->viewerImage(); }))
+            return nullptr;
+        player->answerLoaded();
+        settle();
+        for (VideoToolbar* bar : window->findChildren<VideoToolbar*>()) {
+            if (bar->rateButton()->isVisible())
+                return bar->rateButton();
+        }
+        return nullptr;
+    };
+    const auto claySort = [this]() -> QToolButton* {
+        auto* header = window->findChild<ClayContentHeader*>();
+        return header ? header->sortButton() : nullptr;
+    };
+    const auto popSort = [this]() -> QToolButton* {
+        auto* header = window->findChild<PopContentHeader*>();
+        return header ? header->sortButton() : nullptr;
+    };
+    const auto onSidebar = [this]() -> QWidget* {
+        if (!gridOn(QStringLiteral("b_photo.jpg")))
+            return nullptr;
+        for (SidebarView* sidebar : window->findChildren<SidebarView*>()) {
+            if (sidebar->isVisible()) {
+                sidebar->setFocus(Qt::TabFocusReason);
+                settle();
+                return sidebar->hasFocus() ? sidebar : nullptr;
+            }
+        }
+        return nullptr;
+    };
+    const QString copy = QStringLiteral("Copy");
+    const Kind kinds[] = {
+        {"F10, Pop", ThemeKind::pop, onGrid, keyOpens(Qt::Key_F10, Qt::NoModifier), copy},
+        {"F10, Aurora", ThemeKind::aurora, onGrid, keyOpens(Qt::Key_F10, Qt::NoModifier), copy},
+        {"Menu key", ThemeKind::classic, onGrid, menuKey, copy},
+        {"Shift+F10", ThemeKind::classic, onGrid, keyOpens(Qt::Key_F10, Qt::ShiftModifier), copy},
+        {"Clay's sort", ThemeKind::clay, focused(claySort), space, QStringLiteral("Name")},
+        {"Pop's sort", ThemeKind::pop, focused(popSort), space, QStringLiteral("Name")},
+        {"rate", ThemeKind::classic, focused(rate), space, ViewerTexts::rateLabel(1.0f)},
+        {"sidebar", ThemeKind::classic, onSidebar, [](QWidget* sidebar) { QTest::keyClick(sidebar, Qt::Key_Menu); },
+         QString()},
+    };
+    const std::pair<Close, const char*> closings[] = {
+        {Close::escape, "Escape"}, {Close::clickOutside, "a click outside"}, {Close::chooseSame, "a choice"}};
+    for (const Kind& kind : kinds) {
+        for (const auto& [closing, how] : closings) {
+            if (closing == Close::chooseSame && kind.same.isEmpty())
+                continue;
+            SCOPED_TRACE(std::string(kind.name) + ", closed by " + how);
+            AccessibilityTest::Listener listener;
+            startIn(kind.theme);
+            QPointer<QWidget> control = kind.control();
+            ASSERT_TRUE(control);
+
+            // The menus met, by address: a context menu is gone once it closed.
+            QSet<const QObject*> menus{window->menuBar()};
+            const auto inMenus = [&](const Heard& h) {
+                return menus.contains(h.object) || h.type == QAccessible::PopupMenuEnd;
+            };
+            // Closes the menu once it is open and has handled what its opening posted.
+            bool closed = false;
+            QString missing;
+            QTimer closer;
+            closer.setInterval(0);
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                closer.stop();
+                menus << menu;
+                settle();
+                if (closing == Close::chooseSame) {
+                    // F10 opens the first of the bar's menus: across to the one holding the entry.
+                    QAction* entry = nullptr;
+                    for (int i = 0; i < 10 && !entry && menu; ++i) {
+                        for (QAction* a : menu->actions()) {
+                            if (!entry && a->isVisible() && a->isEnabled() && !a->menu()
+                                && a->text().remove(u'&') == kind.same)
+                                entry = a;
+                        }
+                        if (!entry) {
+                            key(Qt::Key_Right);
+                            settle();
+                            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                            menus << menu;
+                        }
+                    }
+                    if (!entry) {
+                        missing = kind.same;
+                        QApplication::activePopupWidget()->close();
+                        closed = true;
+                        return;
+                    }
+                    menu->setActiveAction(entry);
+                    settle();
+                }
+                listener.clear();
+                switch (closing) {
+                case Close::escape:
+                    key(Qt::Key_Escape);
+                    break;
+                case Close::clickOutside: {
+                    // A corner of the window away from the menu; the click ends the menu only.
+                    QPoint at(window->width() - 4, window->height() - 4);
+                    if (menu->geometry().contains(window->mapToGlobal(at)))
+                        at = QPoint(4, window->height() - 4);
+                    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+                    break;
+                }
+                case Close::chooseSame:
+                    key(Qt::Key_Return);
+                    break;
+                }
+                closed = true;
+            });
+            closer.start();
+            kind.open(control);
+            ASSERT_TRUE(waitUntil([&] { return closed && !QApplication::activePopupWidget(); }));
+            ASSERT_TRUE(missing.isEmpty()) << "no entry " << missing.toStdString();
+            ASSERT_TRUE(control);
+            EXPECT_EQ(QApplication::focusWidget(), control.data())
+                << "the keys are on "
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+
+            // Told once, after the menu's end: wait for it, then for anything more.
+            const auto toldOutsideMenus = [&] {
+                QList<Heard> told;
+                for (const Heard& h : listener.heard()) {
+                    if (h.type == QAccessible::Focus && !inMenus(h))
+                        told << h;
+                }
+                return told;
+            };
+            ASSERT_TRUE(waitUntil([&] { return !toldOutsideMenus().isEmpty(); }))
+                << "nothing told after the menu closed";
+            settle();
+            const QList<Heard> told = toldOutsideMenus();
+            ASSERT_EQ(told.size(), 1) << trail(told).toStdString();
+            // A view is heard as its current item: the grid's file, the sidebar's place
+            // (an item of its own, with no object behind it).
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control.data());
+            QAccessibleInterface* item = iface ? iface->focusChild() : nullptr;
+            const bool onItem = item && item != iface;
+            const QString current = onItem ? item->text(QAccessible::Name) : nameOf(control);
+            EXPECT_TRUE(told.first().object == control.data() || (onItem && told.first().object == item->object()))
+                << trail(told).toStdString();
+            EXPECT_FALSE(current.isEmpty());
+            EXPECT_EQ(told.first().name, current) << trail(told).toStdString();
+            if (qobject_cast<ThumbnailGridView*>(control.data()))
+                EXPECT_EQ(told.first().name, QStringLiteral("b_photo.jpg"));
+            qsizetype endAt = -1;
+            qsizetype toldAt = -1;
+            const QList<Heard>& heard = listener.heard();
+            for (qsizetype i = 0; i < heard.size(); ++i) {
+                if (heard[i].type == QAccessible::PopupMenuEnd)
+                    endAt = i;
+                if (heard[i].type == QAccessible::Focus && !inMenus(heard[i]))
+                    toldAt = i;
+            }
+            EXPECT_GE(endAt, 0) << "the menu's end was not told";
+            EXPECT_LT(endAt, toldAt) << "told before the menu ended";
+            // Nothing of the window's own is told: its activation never changed.
+            for (const Heard& h : heard)
+                EXPECT_FALSE(h.type == QAccessible::StateChanged && h.object == window) << trail({h}).toStdString();
+            app.reset();
+        }
     }
 }
 

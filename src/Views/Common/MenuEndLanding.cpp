@@ -1,0 +1,159 @@
+#include "Views/Common/MenuEndLanding.h"
+
+#include "Views/Common/Accessibility.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWindow>
+
+namespace {
+
+bool isMenuPart(const QObject* object)
+{
+    return qobject_cast<const QMenu*>(object) || qobject_cast<const QMenuBar*>(object);
+}
+
+// The top-level widget `window` shows, if it shows one.
+QWidget* widgetOf(const QWindow* window)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == window)
+            return top;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+MenuEndLanding::MenuEndLanding(QObject* parent)
+    : QObject(parent)
+{
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && !isMenuPart(now))
+            ++m_moves;
+    });
+}
+
+bool MenuEndLanding::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        if (qobject_cast<QMenu*>(watched))
+            menuShown();
+        break;
+    case QEvent::Hide:
+        if (qobject_cast<QMenu*>(watched))
+            menuHidden();
+        break;
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) {
+            if (widget->windowType() == Qt::Popup) {
+                if (event->type() == QEvent::WindowActivate)
+                    activatedWhenClosed(widget);
+            } else if (QWindow* handle = widget->windowHandle()) {
+                // Qt tells a reader of these itself.
+                noteTold(handle, event->type() == QEvent::WindowActivate);
+            }
+        }
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        if (watched->isWindowType())
+            return keepsActivationFromReader(static_cast<QWindow*>(watched), static_cast<QFocusEvent*>(event));
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool MenuEndLanding::keepsActivationFromReader(QWindow* window, QFocusEvent* event)
+{
+    // Qt's window of widgets tells a reader its activation on every focus
+    // event of its own (the bridge reads it as "window activated" and a
+    // reader reads the title); that window does nothing else with them
+    // unless Tab or Backtab brought the keys.
+    QWidget* widget = widgetOf(window);
+    if (!widget || widget->windowType() == Qt::Popup || event->reason() == Qt::TabFocusReason
+        || event->reason() == Qt::BacktabFocusReason)
+        return false;
+    const bool active = widget->isActiveWindow();
+    const bool popup = event->reason() == Qt::PopupFocusReason || QApplication::activePopupWidget();
+    const auto told = m_toldActive.constFind(window);
+    const bool news = !popup && (told == m_toldActive.constEnd() || *told != active);
+    if (!news)
+        return true;
+    noteTold(window, active);
+    return false;
+}
+
+void MenuEndLanding::noteTold(QWindow* window, bool active)
+{
+    if (!m_toldActive.contains(window))
+        connect(window, &QObject::destroyed, this, [this, window] { m_toldActive.remove(window); });
+    m_toldActive.insert(window, active);
+}
+
+void MenuEndLanding::activatedWhenClosed(QWidget* popup)
+{
+    // A platform that activates a popup on a later turn (the offscreen one)
+    // can do it once the popup has closed: the keys would leave the window
+    // and come back, a second landing a reader hears. The window keeps them.
+    if (popup->isVisible() || QApplication::activePopupWidget() || !m_windowBefore || !m_windowBefore->isVisible())
+        return;
+    QApplication::setActiveWindow(m_windowBefore);
+}
+
+void MenuEndLanding::menuShown()
+{
+    if (m_open)
+        return;
+    m_open = true;
+    m_windowBefore = QApplication::activeWindow();
+    m_toldBefore = Accessibility::focusesSent();
+    m_movesBefore = m_moves;
+}
+
+void MenuEndLanding::menuHidden()
+{
+    if (!m_open || m_checkQueued)
+        return;
+    m_checkQueued = true;
+    // Two turns: a view that tells its own landing does it on the turn after
+    // the keys come back.
+    QMetaObject::invokeMethod(
+        this,
+        [this] { QMetaObject::invokeMethod(this, [this] { tellIfSilent(); }, Qt::QueuedConnection); },
+        Qt::QueuedConnection);
+}
+
+void MenuEndLanding::tellIfSilent()
+{
+    m_checkQueued = false;
+    // Another menu of the same walk (the next of the bar's, a submenu) is open.
+    if (QApplication::activePopupWidget())
+        return;
+    m_open = false;
+    if (Accessibility::focusesSent() != m_toldBefore || m_moves != m_movesBefore)
+        return;
+    QWidget* keys = QApplication::focusWidget();
+    // A bar left lit tells itself; a dialog a choice opened takes the keys.
+    if (!keys || isMenuPart(keys) || !keys->isVisible() || !keys->isActiveWindow() || !Accessibility::isActive())
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != keys->window())
+        return;
+    // A view with items is heard as its current item, as when it gains the keys.
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(keys);
+    QAccessibleInterface* item = control ? control->focusChild() : nullptr;
+    if (item && item != control && item->isValid()) {
+        QAccessibleEvent told(item, QAccessible::Focus);
+        Accessibility::send(told);
+        return;
+    }
+    QAccessibleEvent told(keys, QAccessible::Focus);
+    Accessibility::send(told);
+}
