@@ -28,6 +28,10 @@ GridKeyAction decide(const KeyInput& input, TypeSelectBuffer& buffer, bool ctrlA
         return {Kind::Jump, false};
     case Qt::Key_End:
         return {Kind::Jump, true};
+    case Qt::Key_PageUp:
+        return {Kind::Page, false, 0, -1};
+    case Qt::Key_PageDown:
+        return {Kind::Page, false, 0, 1};
     case Qt::Key_Left:
         return {Kind::Move, false, -1, 0};
     case Qt::Key_Right:
@@ -46,7 +50,7 @@ bool claims(const GridKeyAction& action)
     // The menus keep their own shortcuts (trash, select all, the clipboard,
     // undo, up a folder); the grid claims the keys only it decides.
     using Kind = GridKeyAction::Kind;
-    return action.kind == Kind::Move || action.kind == Kind::Jump || action.kind == Kind::Activate
+    return action.kind == Kind::Move || action.kind == Kind::Page || action.kind == Kind::Jump || action.kind == Kind::Activate
            || action.kind == Kind::Consume
            || (action.kind == Kind::Command && action.command
                && action.command->kind == BrowserKeyCommand::Kind::TypeSelect);

@@ -17,12 +17,13 @@ struct GridKeyAction {
         Activate,  // open the cursor's folder or file
         Jump,      // Home or End
         Move,      // an arrow
+        Page,      // Page Up or Down
         Command,   // a browser command
     };
     Kind kind = Kind::PassOn;
     bool toEnd = false; // Jump
     int items = 0;      // Move: items to step
-    int rows = 0;       // Move: rows to step
+    int rows = 0;       // Move: rows to step; Page: pages
     std::optional<BrowserKeyCommand> command;
 
     // The items an arrow moves with `columns` tiles per row.

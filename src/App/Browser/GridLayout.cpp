@@ -123,6 +123,15 @@ GridLayout::Range GridLayout::visibleRange(double top, double height, int count,
     return {first * m_columns, std::min(count, (last + 1) * m_columns)};
 }
 
+int GridLayout::rowsPerPage(double height) const
+{
+    const double pitch = itemSize().height() + lineSpacing;
+    if (!std::isfinite(height) || height <= 0)
+        return 1;
+    // n rows take n tiles and the n - 1 gaps between them.
+    return std::max(1, int(std::floor((height + lineSpacing) / pitch)));
+}
+
 double GridLayout::scrolledToShow(int index, double top, double height) const
 {
     const QRectF f = frame(index);

@@ -61,6 +61,9 @@ public:
     // The scroll position that brings `index` into view at the nearer of the
     // top and bottom edges; `top` unchanged when it is already in view.
     double scrolledToShow(int index, double top, double height) const;
+    // The whole rows a viewport `height` tall shows at once, at least one:
+    // what Page Up and Page Down move by.
+    int rowsPerPage(double height) const;
 
 private:
     double m_itemWidth;

@@ -4,6 +4,7 @@
 #include "Utilities/BackgroundRelease.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 void SelectionWrite::applyTo(GridBindings& bindings) const
 {
@@ -254,6 +255,27 @@ std::optional<int> GridRules::navigationTarget(const GridBindings& bindings, int
     if (target == *cursor)
         return std::nullopt;
     return target;
+}
+
+std::optional<int> GridRules::pageTarget(const GridBindings& bindings, int pages, int columns, int rowsPerPage) const
+{
+    const int n = count();
+    if (n == 0 || pages == 0)
+        return std::nullopt;
+    const std::optional<int> cursor = keyboardCursor(bindings);
+    if (!cursor)
+        return 0;
+    const qint64 row = std::max(1, columns);
+    const qint64 step = row * std::max(1, rowsPerPage) * (pages < 0 ? -1 : 1);
+    qint64 target = qint64(*cursor) + step;
+    // Fewer rows that way than a page: as many as there are, else the end.
+    while ((target < 0 || target > n - 1) && std::abs(target - *cursor) > row)
+        target += pages < 0 ? row : -row;
+    if (target < 0 || target > n - 1)
+        target = pages < 0 ? 0 : n - 1;
+    if (target == *cursor)
+        return std::nullopt;
+    return int(target);
 }
 
 std::optional<int> GridRules::jumpTarget(bool toEnd) const

@@ -89,6 +89,11 @@ public:
     std::optional<SelectionWrite> selectSingle(int index) const;
     // The item an arrow key moves to (absent: nothing happens).
     std::optional<int> navigationTarget(const GridBindings& bindings, int delta) const;
+    // The item Page Up (`pages` -1) or Page Down (+1) moves to: as many rows
+    // as a page shows, in the same column, clamped at the ends (the first
+    // or last item once no whole row is left that way). Absent: nothing
+    // happens.
+    std::optional<int> pageTarget(const GridBindings& bindings, int pages, int columns, int rowsPerPage) const;
     // Home (item 0) and End (the last item).
     std::optional<int> jumpTarget(bool toEnd) const;
     // A user's change of the grid's selection written back: the sets that

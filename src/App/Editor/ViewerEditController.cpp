@@ -313,8 +313,9 @@ void ViewerEditController::save(EditKind kind)
     QPointer<ImageCanvasState> canvas(&m_canvas);
     slot(*mode, [state, self, canvas, kind, mode = *mode](const EditSaveResult& result) {
         // Listed before anything hears the save end: the viewer's place
-        // counts the copy from the first word after it.
-        if (mode == EditSaveMode::copy && result.outputPath)
+        // counts the copy, or the new time of the file saved over, from the
+        // first word after it.
+        if (result.outputPath)
             state->listSavedCopy(*result.outputPath);
         if (canvas)
             canvas->setSaving(false);

@@ -118,6 +118,9 @@ void AppState::swapEditedFile(const QString& at, const QString& withTrashed, con
         });
         m_undoManager->setActionName(actionName);
     }
+    // The file put back has its own time: it takes its sorted place now,
+    // not when the listing comes in, so the viewer's place is right at once.
+    listSavedCopy(at);
     reloadSelecting({at});
     if (m_viewerImage && samePath(m_viewerImage->path, at))
         bumpViewerReloadToken();

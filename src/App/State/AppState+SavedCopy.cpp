@@ -13,10 +13,31 @@ bool AppState::listSavedCopy(const QString& path)
         return false;
     // One file the save has just placed in this folder: its attributes are
     // read at once, where a listing would read the whole folder again.
-    const std::optional<ImageRecord> record = FolderScanner::recordFor(path);
-    // The folder's next listing finds it among the rest, as any file.
-    if (!record || imageRowOfPath().contains(record->path))
+    std::optional<ImageRecord> record = FolderScanner::recordFor(path);
+    if (!record)
         return false;
+    const QHash<QString, qsizetype>& rowOfPath = imageRowOfPath();
+    if (const auto found = rowOfPath.constFind(record->path); found != rowOfPath.constEnd()) {
+        // Listed already: a file saved over in place (or put back by the
+        // undo of that) takes its new time and size, and its sorted place,
+        // now; the same version is left to the folder's next listing.
+        const ImageRecord& listed = m_images.stored(*found);
+        if (listed.fileSize == record->fileSize && listed.modifiedAt == record->modifiedAt)
+            return false;
+        // A crop changes the size in pixels too: one header, read now, so
+        // the listing that follows keeps it (it keeps sizes of the same time).
+        if (isImage(*record) && m_deps.pixelSizeReader) {
+            if (const std::optional<QSize> size = m_deps.pixelSizeReader(record->path)) {
+                record->width = size->width();
+                record->height = size->height();
+            }
+        }
+        // Moved as a rename moves it; the viewer on it learns the new time
+        // and size from the sort.
+        replaceListed(*found, *record);
+        applyFilterAndSort();
+        return true;
+    }
     // Stored after the others and listed last; the lookups and the sorted
     // rows take this one row instead of being made again.
     const ImageRows images = m_images.withAdded(*record);

@@ -136,6 +136,7 @@ void ImageViewerView::showSavedInPlace(std::shared_ptr<const ViewerImage> standI
     if (standIn && m_canvas->phase() == ImageCanvasView::Phase::picture)
         m_canvas->replacePicture(std::move(standIn));
     reloadShown();
+    m_savedInPlace = m_canvasState.isSaving();
 }
 
 void ImageViewerView::buildEditModes()
@@ -375,6 +376,7 @@ void ImageViewerView::takeKeysBackAfterSave()
 {
     // After the ending save's own steps (a failure's alert, the mode's close,
     // the copy listed).
+    m_savedInPlace = false;
     QTimer::singleShot(0, this, [this] {
         if (m_canvasState.isSaving())
             return;

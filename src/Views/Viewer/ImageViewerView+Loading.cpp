@@ -18,6 +18,8 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // File times and the wall clock tick apart by up to a scheduler tick.
@@ -73,8 +75,9 @@ void ImageViewerView::follow()
     // The same file with new content: written by another program, or by an
     // in-place save the canvas has already read back.
     const bool rewritten = changed && m_record && m_record->path == record->path && !isVideo();
-    const bool readAlready = rewritten && m_reloadStartedAt
-                             && record->modifiedAt < *m_reloadStartedAt - kClockSlackSeconds;
+    const bool readAlready = rewritten
+                             && (std::exchange(m_savedInPlace, false)
+                                 || (m_reloadStartedAt && record->modifiedAt < *m_reloadStartedAt - kClockSlackSeconds));
     m_record = record;
     m_backdrop->setRecord(record);
     m_toolbar->setPath(record->path);

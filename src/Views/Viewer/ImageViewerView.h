@@ -204,6 +204,9 @@ private:
     quint64 m_fullRequested = 0;
     // When the shown file was last read again (seconds since 1970).
     std::optional<double> m_reloadStartedAt;
+    // An edit was saved over the shown file and read back: the new version
+    // the listing brings as the save ends is that one.
+    bool m_savedInPlace = false;
     // The page shown before, for the direction of the neighbours decoded ahead.
     std::optional<qsizetype> m_lastPage;
 

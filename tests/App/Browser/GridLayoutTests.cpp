@@ -143,3 +143,16 @@ TEST(GridLayout, ScrollingBringsATileToTheNearerEdge)
     EXPECT_DOUBLE_EQ(layout.scrolledToShow(1, 500, 400), 0);                         // first row: with its inset
     EXPECT_DOUBLE_EQ(layout.scrolledToShow(8, 0, 100), 12 + 2 * 156);                // taller than the view
 }
+
+TEST(GridLayout, APageIsTheWholeRowsTheViewShows)
+{
+    const GridLayout layout(120, 600); // rows 144 high, 12 apart
+    const struct {
+        double height;
+        int rows;
+    } cases[] = {
+        {3 * 144 + 2 * 12, 3}, {3 * 144 + 2 * 12 - 1, 2}, {500, 3}, {144, 1}, {100, 1}, {0, 1}, {-5, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(layout.rowsPerPage(c.height), c.rows) << c.height;
+}

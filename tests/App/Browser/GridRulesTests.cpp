@@ -164,6 +164,43 @@ TEST(GridRulesKeys, ArrowTargetsFollowTheCursorInItemOrder)
     EXPECT_EQ(rules.jumpTarget(true), 6);
 }
 
+// Four columns, three rows a page: 2 folders and 38 files, indexes 0...39,
+// the last row (36...39) full, and one file more makes a row of one.
+TEST(GridRulesKeys, PageKeysMoveAPageOfRowsInTheSameColumnAndStopAtTheEnds)
+{
+    const GridRules rules = grid({QStringLiteral("A"), QStringLiteral("B")}, numbered(QStringLiteral("%1.jpg"), 38));
+    const GridRules ragged = grid({QStringLiteral("A"), QStringLiteral("B")}, numbered(QStringLiteral("%1.jpg"), 39));
+    const GridRules empty = grid({}, {});
+    // The file at grid index `index`.
+    auto at = [](int index) { return GridBindings{{}, {}, file(QStringLiteral("%1.jpg").arg(index - 2))}; };
+    struct Case {
+        const char* name;
+        const GridRules& rules;
+        GridBindings bindings;
+        int pages;
+        int rowsPerPage;
+        std::optional<int> target;
+    };
+    const Case cases[] = {
+        {"empty grid", empty, GridBindings{}, 1, 3, std::nullopt},
+        {"no cursor", rules, GridBindings{}, 1, 3, 0},
+        {"down a page", rules, at(5), 1, 3, 17},
+        {"up a page", rules, at(17), -1, 3, 5},
+        {"down from a folder", rules, GridBindings{{}, {folder(QStringLiteral("B"))}, {}}, 1, 3, 13},
+        {"fewer rows below than a page: the last row, same column", rules, at(29), 1, 3, 37},
+        {"fewer rows above: the first row, same column", rules, at(10), -1, 3, 2},
+        {"on the last row: the last item", rules, at(37), 1, 3, 39},
+        {"on the first row: the first item", rules, at(3), -1, 3, 0},
+        {"the last item stays", rules, at(39), 1, 3, std::nullopt},
+        {"the first item stays", rules, GridBindings{{}, {folder(QStringLiteral("A"))}, {}}, -1, 3, std::nullopt},
+        {"no item below in the column: the last", ragged, at(37), 1, 3, 40},
+        {"one row a page is an arrow", rules, at(5), 1, 1, 9},
+        {"a page of no rows still moves one", rules, at(5), 1, 0, 9},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.rules.pageTarget(c.bindings, c.pages, 4, c.rowsPerPage), c.target) << c.name;
+}
+
 TEST(GridRulesSelection, SingleClicksSelectOneItemAlone)
 {
     const GridRules rules = grid({QStringLiteral("A")}, {QStringLiteral("1.jpg")});

@@ -383,6 +383,115 @@ TEST_F(ReaderHearsEditTest, AfterACopyIsSavedThePictureIsFirstHeardWithItsNewPla
     }
 }
 
+// A crop saved over the picture gives it the newest time, and its undo
+// (Ctrl+Z on the picture) puts back the original with its own. Sorted by
+// date either way, or by name where nothing moves, whatever is heard of
+// where the keys are is the picture with its place after the change, never
+// the place before; the save lands the keys once, the undo leaves them where
+// they are (heard when the place moves); and the folder's listing after each
+// lists the picture once and moves it no more.
+TEST_F(ReaderHearsEditTest, AfterASaveOverThePictureOrItsUndoThePlaceHeardFirstIsTheNewOne)
+{
+    AccessibilityTest::Listener listener;
+    startIn(SettingsManager::AppLanguage::en);
+    writePicture(folder + QStringLiteral("/b.jpg"));
+    settings->setEditSaveBehavior(SettingsManager::EditSaveBehavior::overwrite);
+    const struct {
+        const char* what;
+        AppState::SortKey key;
+        bool ascending;
+        qsizetype before; // the picture's page before the save, and after its undo
+        qsizetype saved;  // after the save
+    } orders[] = {
+        {"newest first", AppState::SortKey::ModifiedAt, false, 1, 0},
+        {"oldest first", AppState::SortKey::ModifiedAt, true, 1, 2},
+        {"by name", AppState::SortKey::Filename, true, 0, 0},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.what);
+        for (const auto& [name, seconds] :
+             {std::pair{"clip.mp4", 1000}, std::pair{"a.jpg", 2000}, std::pair{"b.jpg", 3000}}) {
+            QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds), QFileDevice::FileModificationTime));
+        }
+        state->setSortKey(order.key);
+        state->setSortAscending(order.ascending);
+        state->reload();
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && state->displayedImages().size() == 3; }));
+        ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+        ASSERT_TRUE(viewer);
+        ASSERT_EQ(viewer->shownPosition(), ViewerTexts::positionText(order.before, 3));
+        ImageCanvasState& canvas = viewer->canvasState();
+        ViewerEditController& edits = viewer->edits();
+
+        // What a reader hears from where the keys are (a focus anywhere, the
+        // picture's name or place): heard at all or not, every word of it
+        // the picture with `place`, and the keys landing `wantedLandings` times.
+        auto told = [&](const QString& place, bool heardAtAll, int wantedLandings) {
+            QStringList trail;
+            int landings = 0;
+            for (const AccessibilityTest::Listener::Heard& h : listener.heard()) {
+                const bool onPicture = h.object == viewer->canvas();
+                if (h.type != QAccessible::Focus
+                    && !(onPicture && (h.type == QAccessible::NameChanged || h.type == QAccessible::DescriptionChanged)))
+                    continue;
+                trail << QStringLiteral("0x%1 %2 \"%3\" \"%4\"")
+                             .arg(int(h.type), 0, 16)
+                             .arg(QString::fromLatin1(h.object ? h.object->metaObject()->className() : "?"), h.name,
+                                  h.description);
+                EXPECT_TRUE(onPicture && h.name == QStringLiteral("a.jpg") && h.description == place) << trail.last().toStdString();
+                landings += h.type == QAccessible::Focus ? 1 : 0;
+            }
+            const std::string heard = trail.join(QStringLiteral("; ")).toStdString();
+            EXPECT_EQ(!trail.isEmpty(), heardAtAll) << heard;
+            EXPECT_EQ(landings, wantedLandings) << heard;
+            EXPECT_EQ(QApplication::focusWidget(), viewer->canvas()) << heard;
+            EXPECT_EQ(viewer->shownPosition(), place);
+            EXPECT_EQ(of(viewer->canvas())->text(QAccessible::Description), place);
+        };
+        auto listedOnce = [&] {
+            int count = 0;
+            for (const ImageRecord& r : state->displayedImages())
+                count += r.filename == QStringLiteral("a.jpg") ? 1 : 0;
+            return count;
+        };
+
+        edits.enterCropMode();
+        settle();
+        QTest::keyClick(viewer->cropOverlay(), Qt::Key_Down);
+        QTest::keyClick(viewer->cropOverlay(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        listener.clear();
+        QTest::keyClick(viewer->cropOverlay(), Qt::Key_Return);
+        // The save's own listing, then one as the watcher's would be.
+        ASSERT_TRUE(waitUntil([&] {
+            return !canvas.isSaving() && !edits.isEditing() && !state->isScanning() && !canvas.isLoading();
+        }));
+        state->reload();
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning(); }));
+        settle();
+        told(ViewerTexts::positionText(order.saved, 3), true, 1);
+        EXPECT_EQ(listedOnce(), 1);
+        EXPECT_NE(state->viewerImage()->width.value_or(640), 640) << "the crop's width, from the listing";
+
+        listener.clear();
+        QTest::keyClick(viewer->canvas(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] {
+            return state->viewerImage()->width == 640 && !state->isScanning() && !canvas.isLoading();
+        }));
+        state->reload();
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning(); }));
+        settle();
+        // Heard when its place moves back; the keys stay where they are.
+        told(ViewerTexts::positionText(order.before, 3), order.saved != order.before, 0);
+        EXPECT_EQ(listedOnce(), 1);
+
+        QTest::keyClick(viewer->canvas(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !viewer->isVisible(); }));
+        settle();
+    }
+}
+
 // A crop saved as a copy renames nothing out of sight, in every look and in
 // light and dark: the edit bars of the other modes, the browser's bars
 // under the viewer and their buttons keep their words while the copy is

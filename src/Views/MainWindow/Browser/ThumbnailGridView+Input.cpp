@@ -309,6 +309,16 @@ void ThumbnailGridView::keyPressEvent(QKeyEvent* event)
             scrollToItem(*to);
         }
         break;
+    case Kind::Page: {
+        // As a list does: the keyboard's item moves a page, not just the view.
+        const GridLayout grid = layout();
+        if (const std::optional<int> to = m_rules.pageTarget(bindings(), action.rows, grid.columns(),
+                                                             grid.rowsPerPage(viewport()->height()))) {
+            selectSingle(*to);
+            scrollToItem(*to);
+        }
+        break;
+    }
     case Kind::Command:
         if (action.command)
             performCommand(*action.command);

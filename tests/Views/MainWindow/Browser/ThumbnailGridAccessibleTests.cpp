@@ -222,6 +222,59 @@ TEST_F(GridAccessibleTest, FocusAndSelectionChangesAreSentWhileAReaderListens)
     EXPECT_EQ(log.count(QAccessible::Focus), 1);
 }
 
+// Page Up and Page Down move the keyboard's item a page of rows in its
+// column, Shift with them as without (the grid's keys select one item),
+// Home and End to the ends: the item lands in view, selected alone, and a
+// reader hears it once, as it hears an arrow.
+TEST_F(GridAccessibleTest, PageKeysHomeAndEndMoveTheKeyboardsItemIntoViewHeardOnce)
+{
+    open(300);
+    const QStringList names = childNames(list());
+    const int last = int(names.size()) - 1;
+    const GridLayout layout = grid->layout();
+    const int columns = layout.columns();
+    const int page = columns * layout.rowsPerPage(grid->viewport()->height());
+    ASSERT_GT(page, columns);
+    const struct {
+        const char* what;
+        int from;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int to;
+    } cases[] = {
+        {"Page Down", 40, Qt::Key_PageDown, Qt::NoModifier, 40 + page},
+        {"Page Up", 200, Qt::Key_PageUp, Qt::NoModifier, 200 - page},
+        {"Shift+Page Down", 40, Qt::Key_PageDown, Qt::ShiftModifier, 40 + page},
+        {"Shift+Page Up", 200, Qt::Key_PageUp, Qt::ShiftModifier, 200 - page},
+        {"Page Down a row from the end", last / columns * columns - 1, Qt::Key_PageDown, Qt::NoModifier, last},
+        {"Page Up on the first row", std::min(columns - 1, 3), Qt::Key_PageUp, Qt::NoModifier, 0},
+        {"Home", 150, Qt::Key_Home, Qt::NoModifier, 0},
+        {"End", 150, Qt::Key_End, Qt::NoModifier, last},
+    };
+    // Listening throughout, as a reader does.
+    EventLog log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The keyboard on `from`, selected alone, and in view.
+        state->setSelectedFolders({});
+        state->setSelection({folder + QLatin1Char('/') + names[c.from]});
+        state->setFocusedID(folder + QLatin1Char('/') + names[c.from]);
+        settle();
+        ASSERT_TRUE(grid->viewport()->rect().contains(grid->visualRect(c.from)));
+        log.clear();
+        QTest::keyClick(grid.get(), Qt::Key(c.key), c.modifiers);
+        settle();
+        const QString landed = names[c.to];
+        QStringList selected = selectedNames();
+        for (const QString& f : state->selectedFolders())
+            selected << QFileInfo(f).fileName();
+        EXPECT_EQ(selected, QStringList{landed});
+        EXPECT_EQ(list()->focusChild(), item(landed));
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(c.to)));
+        EXPECT_EQ(log.targets(QAccessible::Focus), QStringList{landed});
+    }
+}
+
 // An item stays its file when the list changes around it and is forgotten
 // when its file leaves the list; its actions select, toggle and open.
 TEST_F(GridAccessibleTest, ItemsKeepTheirFileAndTheirActionsAct)
