@@ -10,6 +10,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+
+#include <algorithm>
 
 // Focused, the markup layer tells its keys; each Space places a new mark,
 // over the one placed before too, and is answered with the mark and where,
@@ -423,4 +426,69 @@ TEST_F(ReaderHearsEditTest, ACropSavedAsACopyRenamesNothingOutOfSight)
             QDir(folder).removeRecursively();
         }
     }
+}
+
+// A label's field is named and tells its keys. Return, keypad Enter and
+// Escape end the typing on the markup layer, not on the picture under it,
+// with one focus event; Tab goes on to the markup bar and stays there. Each
+// way the label keeps what was typed and the mode stays.
+TEST_F(ReaderHearsEditTest, ALabelsFieldEndsWhereItsKeySaysHeardOnce)
+{
+    AccessibilityTest::Listener listener;
+    startIn(SettingsManager::AppLanguage::en);
+    ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(viewer);
+    viewer->edits().enterMarkupMode();
+    settle();
+    MarkupOverlayView* layer = viewer->markupOverlay();
+    ASSERT_EQ(QApplication::focusWidget(), layer);
+    viewer->canvasState().setMarkupTool(MarkupTool::text);
+    const ImageCanvasState& canvas = viewer->canvasState();
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+        const char* lands; // the accessible name the keys land on
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, "Return", "Markup"},
+        {Qt::Key_Enter, Qt::KeypadModifier, "keypad Enter", "Markup"},
+        {Qt::Key_Escape, Qt::NoModifier, "Escape", "Markup"},
+        {Qt::Key_Tab, Qt::NoModifier, "Tab", "Text"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab", "Markup"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(layer, Qt::Key_Space);
+        settle();
+        QLineEdit* field = layer->textField();
+        ASSERT_TRUE(field);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(of(field)->text(QAccessible::Name), QStringLiteral("Text label"));
+        EXPECT_EQ(of(field)->text(QAccessible::Description), QStringLiteral("Enter or Esc finishes typing"));
+        const QString typed = QStringLiteral("Label %1").arg(++n);
+        QTest::keyClicks(field, typed);
+
+        listener.clear();
+        QTest::keyClick(field, c.key, c.modifiers);
+        settle();
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_TRUE(now);
+        EXPECT_EQ(of(now)->text(QAccessible::Name), QString::fromLatin1(c.lands));
+        EXPECT_TRUE(viewer->isAncestorOf(now));
+        QStringList focused;
+        for (const auto& h : listener.heard()) {
+            if (h.type == QAccessible::Focus)
+                focused << h.name;
+        }
+        EXPECT_EQ(focused, QStringList{QString::fromLatin1(c.lands)});
+        EXPECT_TRUE(canvas.isMarkingUp());
+        EXPECT_FALSE(canvas.markupEditingID());
+        const QList<MarkupAnnotation>& marks = canvas.markupAnnotations();
+        EXPECT_TRUE(std::any_of(marks.cbegin(), marks.cend(), [&](const MarkupAnnotation& a) { return a.text == typed; }));
+    }
+    viewer->edits().exitMarkupMode();
+    settle();
 }
