@@ -492,3 +492,75 @@ TEST_F(ReaderHearsEditTest, ALabelsFieldEndsWhereItsKeySaysHeardOnce)
     viewer->edits().exitMarkupMode();
     settle();
 }
+
+// Tab from each edit mode's home goes round the controls that show in the
+// order they stand on the screen, in every look, and comes back; Shift+Tab
+// goes the same way back. Crop and markup have something to apply, so their
+// apply buttons take part; the adjust panel's rows are walked elsewhere.
+TEST_F(ReaderHearsEditTest, TabGoesRoundEachEditModeInScreenOrderInEveryLook)
+{
+    const QString picture = QStringLiteral("a.jpg");
+    const QStringList crop{"Crop area", "Cancel", "Apply Crop"};
+    const QStringList markup{"Markup", "Arrow", "Red", "Width", "Undo", "Cancel", "Done"};
+    const struct {
+        ThemeKind look;
+        QStringList around; // after the mode's bar: the bars on top, the sidebar, the picture
+    } looks[] = {
+        {ThemeKind::classic, {"Hide Sidebar", "Back", "Sidebar", picture}},
+        {ThemeKind::aurora, {"Close", "Minimize", "Maximize", "Back", "Sidebar", picture}},
+        {ThemeKind::pop, {"Close", "Minimize", "Maximize", "Back", "Sidebar", picture}},
+        // Clay's back button is named after the folder it goes back to.
+        {ThemeKind::clay, {"Close", "Minimize", "Maximize", "Pictures", "Sidebar", picture}},
+    };
+    const auto round = [](QWidget* home, bool backwards) {
+        home->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        QStringList names{of(home)->text(QAccessible::Name)};
+        QStringList hidden;
+        for (int step = 0; step < 60; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                            backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || now == home)
+                break;
+            if (!now->isVisible())
+                hidden << of(now)->text(QAccessible::Name);
+            names << of(now)->text(QAccessible::Name);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), home) << names.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QStringLiteral(" | ")).toStdString();
+        return names;
+    };
+    for (const auto& l : looks) {
+        SCOPED_TRACE(rawValue(l.look).toStdString());
+        startIn(SettingsManager::AppLanguage::en, l.look);
+        ImageViewerView* viewer = showInViewer(picture);
+        ASSERT_TRUE(viewer);
+        for (const bool marking : {false, true}) {
+            SCOPED_TRACE(marking ? "markup" : "crop");
+            QWidget* home = nullptr;
+            if (marking) {
+                viewer->edits().enterMarkupMode();
+                settle();
+                home = viewer->markupOverlay();
+            } else {
+                viewer->edits().enterCropMode();
+                settle();
+                home = viewer->cropOverlay();
+            }
+            ASSERT_EQ(QApplication::focusWidget(), home);
+            // Something to apply: a mark, or the whole picture selected.
+            QTest::keyClick(home, marking ? Qt::Key_Space : Qt::Key_Right);
+            settle();
+            const QStringList expected = (marking ? markup : crop) + l.around;
+            const QStringList forward = round(home, false);
+            EXPECT_EQ(forward.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
+            QStringList backward = round(home, true);
+            std::reverse(backward.begin() + 1, backward.end());
+            EXPECT_EQ(backward, forward);
+            QTest::keyClick(home, Qt::Key_Escape);
+            settle();
+            EXPECT_FALSE(viewer->edits().isEditing());
+        }
+        app.reset();
+    }
+}
