@@ -191,6 +191,10 @@ Check that its name is right.</translation>
         <translation>4K (2160p)</translation>
     </message>
     <message>
+        <source>Enter 或 Esc 结束输入</source>
+        <translation>Enter or Esc finishes typing</translation>
+    </message>
+    <message>
         <source>F2 重命名、F5 刷新：笔记本键盘上这些键默认控制亮度、音量等时，要同时按 Fn。很多笔记本可以用 Fn 锁（常见为 Fn+Esc）让 F1、F2 等键直接用作功能键。</source>
         <translation>F2 (Rename) and F5 (Reload Folder): on a laptop keyboard whose top-row keys set the brightness, volume and so on, hold Fn with them. Many laptops have an Fn lock (often Fn+Esc) that makes F1, F2 and the rest act as function keys.</translation>
     </message>
@@ -2426,6 +2430,10 @@ Press Esc to cancel</translation>
     <message>
         <source>文字图层：%@</source>
         <translation>Text layer: %@</translation>
+    </message>
+    <message>
+        <source>文字标注</source>
+        <translation>Text label</translation>
     </message>
     <message>
         <source>文字标注：%@</source>

@@ -164,6 +164,10 @@
         <translation>4K（2160p）</translation>
     </message>
     <message>
+        <source>Enter 或 Esc 结束输入</source>
+        <translation>Enter 或 Esc 結束輸入</translation>
+    </message>
+    <message>
         <source>F2 重命名、F5 刷新：笔记本键盘上这些键默认控制亮度、音量等时，要同时按 Fn。很多笔记本可以用 Fn 锁（常见为 Fn+Esc）让 F1、F2 等键直接用作功能键。</source>
         <translation>F2 重新命名、F5 重新整理資料夾：筆電鍵盤上這些鍵預設控制亮度、音量等時，要同時按 Fn。許多筆電可以用 Fn 鎖（常見為 Fn+Esc）讓 F1、F2 等鍵直接當作功能鍵使用。</translation>
     </message>
@@ -2213,6 +2217,10 @@ Enter 或「修剪」另存為副本，Esc 或「取消」放棄</translation>
     <message>
         <source>文字图层：%@</source>
         <translation>文字圖層：%@</translation>
+    </message>
+    <message>
+        <source>文字标注</source>
+        <translation>文字標註</translation>
     </message>
     <message>
         <source>文字标注：%@</source>

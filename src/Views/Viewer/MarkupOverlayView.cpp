@@ -4,7 +4,9 @@
 #include "App/Viewer/ImageCanvasState.h"
 #include "Views/Viewer/MarkupOverlayAccessible.h"
 
+#include "Utilities/Localization.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
 
 #include <QKeyEvent>
@@ -23,6 +25,9 @@ MarkupOverlayView::MarkupOverlayView(ImageCanvasState& state, QWidget* parent)
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
     ViewerKeyFilter::letWidgetTakeKeys(this, {Qt::Key_Space});
+    // Return or Escape in a label's field gives the keys back here, not to
+    // the picture under the layer.
+    TextFieldKeyGuard::setKeyHome(this, this);
     MarkupOverlayAccessible::install();
     connect(&m_state, &ImageCanvasState::markupAnnotationsChanged, this, [this] {
         MarkupOverlayAccessible::annotationsChanged(this);
@@ -72,10 +77,15 @@ void MarkupOverlayView::commitText()
         return;
     QPointer<QLineEdit> field = m_field;
     m_field = nullptr;
+    // Tab or a click elsewhere took the keys: they stay there.
+    const bool hadKeys = field->hasFocus();
     m_editing.commitEditingText(field->text());
+    // The layer takes the keys before the field hides, which would hand
+    // them to the next control on the way.
+    if (hadKeys)
+        setFocus(Qt::OtherFocusReason);
     field->hide();
     field->deleteLater();
-    setFocus(Qt::OtherFocusReason);
     update();
 }
 
@@ -85,6 +95,8 @@ void MarkupOverlayView::openText(const QUuid& id)
     auto* field = new QLineEdit(this);
     m_field = field;
     field->setFrame(false);
+    field->setAccessibleName(Localization::text("文字标注"));
+    field->setAccessibleDescription(Localization::text("Enter 或 Esc 结束输入"));
     for (const MarkupAnnotation& a : m_state.markupAnnotations())
         if (a.id == id)
             field->setText(a.text);
@@ -93,6 +105,8 @@ void MarkupOverlayView::openText(const QUuid& id)
         layoutField();
     });
     connect(field, &QLineEdit::editingFinished, this, &MarkupOverlayView::commitText);
+    // Tab goes on from the field to the markup bar, as from the layer.
+    QWidget::setTabOrder(this, field);
     layoutField();
     field->show();
     field->setFocus(Qt::OtherFocusReason);

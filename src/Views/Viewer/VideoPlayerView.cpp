@@ -213,7 +213,10 @@ void VideoPlayerView::refresh()
     followPoster();
     const bool trimming = m_state.isTrimming();
     // The range's buttons go with the range: the keys come back to the video
-    // before they hide, never passing on to whatever follows them.
+    // before they hide, never passing on to whatever follows them, and the
+    // video reads as itself again before it is heard taking them.
+    if (!trimming && m_wasTrimming)
+        tellReader();
     if (!trimming && (m_trim->hasFocus() || m_cancelTrim->hasFocus()))
         FocusReturn::focus(this);
     m_trim->setVisible(trimming);

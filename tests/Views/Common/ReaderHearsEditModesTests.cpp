@@ -10,6 +10,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+
+#include <algorithm>
 
 // Focused, the markup layer tells its keys; each Space places a new mark,
 // over the one placed before too, and is answered with the mark and where,
@@ -531,5 +534,142 @@ TEST_F(ReaderHearsEditTest, ACropSavedAsACopyRenamesNothingOutOfSight)
             app.reset();
             QDir(folder).removeRecursively();
         }
+    }
+}
+
+// A label's field is named and tells its keys. Return, keypad Enter and
+// Escape end the typing on the markup layer, not on the picture under it,
+// with one focus event; Tab goes on to the markup bar and stays there. Each
+// way the label keeps what was typed and the mode stays.
+TEST_F(ReaderHearsEditTest, ALabelsFieldEndsWhereItsKeySaysHeardOnce)
+{
+    AccessibilityTest::Listener listener;
+    startIn(SettingsManager::AppLanguage::en);
+    ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(viewer);
+    viewer->edits().enterMarkupMode();
+    settle();
+    MarkupOverlayView* layer = viewer->markupOverlay();
+    ASSERT_EQ(QApplication::focusWidget(), layer);
+    viewer->canvasState().setMarkupTool(MarkupTool::text);
+    const ImageCanvasState& canvas = viewer->canvasState();
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+        const char* lands; // the accessible name the keys land on
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, "Return", "Markup"},
+        {Qt::Key_Enter, Qt::KeypadModifier, "keypad Enter", "Markup"},
+        {Qt::Key_Escape, Qt::NoModifier, "Escape", "Markup"},
+        {Qt::Key_Tab, Qt::NoModifier, "Tab", "Text"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab", "Markup"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(layer, Qt::Key_Space);
+        settle();
+        QLineEdit* field = layer->textField();
+        ASSERT_TRUE(field);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(of(field)->text(QAccessible::Name), QStringLiteral("Text label"));
+        EXPECT_EQ(of(field)->text(QAccessible::Description), QStringLiteral("Enter or Esc finishes typing"));
+        const QString typed = QStringLiteral("Label %1").arg(++n);
+        QTest::keyClicks(field, typed);
+
+        listener.clear();
+        QTest::keyClick(field, c.key, c.modifiers);
+        settle();
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_TRUE(now);
+        EXPECT_EQ(of(now)->text(QAccessible::Name), QString::fromLatin1(c.lands));
+        EXPECT_TRUE(viewer->isAncestorOf(now));
+        QStringList focused;
+        for (const auto& h : listener.heard()) {
+            if (h.type == QAccessible::Focus)
+                focused << h.name;
+        }
+        EXPECT_EQ(focused, QStringList{QString::fromLatin1(c.lands)});
+        EXPECT_TRUE(canvas.isMarkingUp());
+        EXPECT_FALSE(canvas.markupEditingID());
+        const QList<MarkupAnnotation>& marks = canvas.markupAnnotations();
+        EXPECT_TRUE(std::any_of(marks.cbegin(), marks.cend(), [&](const MarkupAnnotation& a) { return a.text == typed; }));
+    }
+    viewer->edits().exitMarkupMode();
+    settle();
+}
+
+// Tab from each edit mode's home goes round the controls that show in the
+// order they stand on the screen, in every look, and comes back; Shift+Tab
+// goes the same way back. Crop and markup have something to apply, so their
+// apply buttons take part; the adjust panel's rows are walked elsewhere.
+TEST_F(ReaderHearsEditTest, TabGoesRoundEachEditModeInScreenOrderInEveryLook)
+{
+    const QString picture = QStringLiteral("a.jpg");
+    const QStringList crop{"Crop area", "Cancel", "Apply Crop"};
+    const QStringList markup{"Markup", "Arrow", "Red", "Width", "Undo", "Cancel", "Done"};
+    const struct {
+        ThemeKind look;
+        QStringList around; // after the mode's bar: the bars on top, the sidebar, the picture
+    } looks[] = {
+        {ThemeKind::classic, {"Hide Sidebar", "Back", "Sidebar", picture}},
+        {ThemeKind::aurora, {"Close", "Minimize", "Maximize", "Back", "Sidebar", picture}},
+        {ThemeKind::pop, {"Close", "Minimize", "Maximize", "Back", "Sidebar", picture}},
+        // Clay's back button is named after the folder it goes back to.
+        {ThemeKind::clay, {"Close", "Minimize", "Maximize", "Pictures", "Sidebar", picture}},
+    };
+    const auto round = [](QWidget* home, bool backwards) {
+        home->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        QStringList names{of(home)->text(QAccessible::Name)};
+        QStringList hidden;
+        for (int step = 0; step < 60; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                            backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || now == home)
+                break;
+            if (!now->isVisible())
+                hidden << of(now)->text(QAccessible::Name);
+            names << of(now)->text(QAccessible::Name);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), home) << names.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QStringLiteral(" | ")).toStdString();
+        return names;
+    };
+    for (const auto& l : looks) {
+        SCOPED_TRACE(rawValue(l.look).toStdString());
+        startIn(SettingsManager::AppLanguage::en, l.look);
+        ImageViewerView* viewer = showInViewer(picture);
+        ASSERT_TRUE(viewer);
+        for (const bool marking : {false, true}) {
+            SCOPED_TRACE(marking ? "markup" : "crop");
+            QWidget* home = nullptr;
+            if (marking) {
+                viewer->edits().enterMarkupMode();
+                settle();
+                home = viewer->markupOverlay();
+            } else {
+                viewer->edits().enterCropMode();
+                settle();
+                home = viewer->cropOverlay();
+            }
+            ASSERT_EQ(QApplication::focusWidget(), home);
+            // Something to apply: a mark, or the whole picture selected.
+            QTest::keyClick(home, marking ? Qt::Key_Space : Qt::Key_Right);
+            settle();
+            const QStringList expected = (marking ? markup : crop) + l.around;
+            const QStringList forward = round(home, false);
+            EXPECT_EQ(forward.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
+            QStringList backward = round(home, true);
+            std::reverse(backward.begin() + 1, backward.end());
+            EXPECT_EQ(backward, forward);
+            QTest::keyClick(home, Qt::Key_Escape);
+            settle();
+            EXPECT_FALSE(viewer->edits().isEditing());
+        }
+        app.reset();
     }
 }

@@ -707,8 +707,13 @@ TEST_F(ViewerReaderTest, TrimmingTellsTheRangeAtEachKeyAndTabGoesRoundItsControl
     ASSERT_TRUE(waitUntil([&] { return !playback.isTrimming() && !video->cancelTrimButton()->isVisible(); }));
     settle();
     EXPECT_EQ(QApplication::focusWidget(), video);
-    for (const Heard& h : heardOf(listener, QAccessible::Focus))
+    // Heard once, as the video with its place, never with the closed range.
+    const QList<Heard> back = heardOf(listener, QAccessible::Focus);
+    EXPECT_EQ(back.size(), 1);
+    for (const Heard& h : back) {
         EXPECT_EQ(h.object, video) << describe(h).toStdString();
+        EXPECT_EQ(h.description, placeOf(QStringLiteral("a_clip.mp4"), 1)) << describe(h).toStdString();
+    }
     EXPECT_EQ(descriptionOf(video), placeOf(QStringLiteral("a_clip.mp4"), 1));
     EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("a_clip.mp4"));
 }

@@ -4,6 +4,7 @@
 #include "App/Theme/LumvexTheme.h"
 #include "Views/Common/Appearance.h"
 #include "Views/Common/AppStyle.h"
+#include "Views/Common/InputTestSupport.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QAccessible>
@@ -138,6 +139,44 @@ TEST_F(PopoverFixture, FitsTheScreenAndScrollsItsRows)
     popover->scrollArea()->ensureWidgetVisible(settingsButton);
     const QRect shown(settingsButton->mapTo(popover, QPoint()), settingsButton->size());
     EXPECT_TRUE(popover->rect().contains(shown));
+}
+
+// The wheel over the panel's slider and pop-ups changes no setting and takes
+// no focus unless the control was given the keys: where the panel scrolls,
+// the wheel scrolls it; where it fits, nothing happens.
+TEST_F(PopoverFixture, TheWheelOverAnUnfocusedControlScrollsThePanelOrDoesNothing)
+{
+    LumvexApp::Options o = options();
+    o.panes.viewModes.grid = true;
+    startWithHeader(std::move(o));
+    DisplaySettingsPopover* popover = openPopover();
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(popover->iconSizeSlider()->isEnabled());
+    // The keys rest on the panel's check box meanwhile.
+    auto* keys = popover->findChild<QCheckBox*>();
+    ASSERT_TRUE(keys);
+    const struct {
+        const char* name;
+        QRect available;
+        QPoint anchor;
+        bool scrolls;
+    } screens[] = {
+        {"1600 x 1000", QRect(0, 0, 1600, 1000), QPoint(1590, 52), false},
+        {"a low screen", QRect(0, 0, 1280, 400), QPoint(1270, 40), true},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        popover->fitInto(screen.available, screen.anchor);
+        settle();
+        QScrollBar* page = popover->scrollArea()->verticalScrollBar();
+        ASSERT_EQ(page->isVisible(), screen.scrolls);
+        const double width = state().thumbnailItemWidth();
+        // The icon size slider and the theme and language pop-ups at least.
+        EXPECT_GE(InputTestSupport::expectTheWheelPassesUnfocusedControls(popover, screen.scrolls ? page : nullptr, keys),
+                  3);
+        EXPECT_EQ(state().thumbnailItemWidth(), width);
+        EXPECT_TRUE(popover->isVisible());
+    }
 }
 
 // The panel is in the accessibility tree while it is open, named, with its
