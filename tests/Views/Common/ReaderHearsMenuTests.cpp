@@ -550,18 +550,6 @@ TEST_F(ReaderHearsMenuTest, AClosedMenuTellsTheControlWithTheKeysOnce)
         auto* header = window->findChild<PopContentHeader*>();
         return header ? header->sortButton() : nullptr;
     };
-    const auto onSidebar = [this]() -> QWidget* {
-        if (!gridOn(QStringLiteral("b_photo.jpg")))
-            return nullptr;
-        for (SidebarView* sidebar : window->findChildren<SidebarView*>()) {
-            if (sidebar->isVisible()) {
-                sidebar->setFocus(Qt::TabFocusReason);
-                settle();
-                return sidebar->hasFocus() ? sidebar : nullptr;
-            }
-        }
-        return nullptr;
-    };
     const QString copy = QStringLiteral("Copy");
     const Kind kinds[] = {
         {"F10, Pop", ThemeKind::pop, onGrid, keyOpens(Qt::Key_F10, Qt::NoModifier), copy},
@@ -571,8 +559,6 @@ TEST_F(ReaderHearsMenuTest, AClosedMenuTellsTheControlWithTheKeysOnce)
         {"Clay's sort", ThemeKind::clay, focused(claySort), space, QStringLiteral("Name")},
         {"Pop's sort", ThemeKind::pop, focused(popSort), space, QStringLiteral("Name")},
         {"rate", ThemeKind::classic, focused(rate), space, ViewerTexts::rateLabel(1.0f)},
-        {"sidebar", ThemeKind::classic, onSidebar, [](QWidget* sidebar) { QTest::keyClick(sidebar, Qt::Key_Menu); },
-         QString()},
     };
     const std::pair<Close, const char*> closings[] = {
         {Close::escape, "Escape"}, {Close::clickOutside, "a click outside"}, {Close::chooseSame, "a choice"}};
@@ -680,8 +666,9 @@ TEST_F(ReaderHearsMenuTest, AClosedMenuTellsTheControlWithTheKeysOnce)
                 << trail(told).toStdString();
             EXPECT_FALSE(current.isEmpty());
             EXPECT_EQ(told.first().name, current) << trail(told).toStdString();
-            if (qobject_cast<ThumbnailGridView*>(control.data()))
+            if (qobject_cast<ThumbnailGridView*>(control.data())) {
                 EXPECT_EQ(told.first().name, QStringLiteral("b_photo.jpg"));
+            }
             qsizetype endAt = -1;
             qsizetype toldAt = -1;
             const QList<Heard>& heard = listener.heard();

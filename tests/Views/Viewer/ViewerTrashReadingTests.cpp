@@ -202,7 +202,13 @@ TEST_F(TrashReadingFixture, AnEmptiedFolderIsHeardOnceAsThePlaceWithItsMessage)
     settle();
 
     const QList<Heard> focuses = focusesOf(listener);
-    ASSERT_EQ(focuses.size(), 1);
+    QString told;
+    for (const Heard& h : listener.heard())
+        if (h.object != asked)
+            told += QString::number(int(h.type)) + QLatin1Char(' ')
+                    + (h.object ? QString::fromLatin1(h.object->metaObject()->className()) : QStringLiteral("-"))
+                    + QStringLiteral(" \"") + h.name + QStringLiteral("\"\n");
+    ASSERT_EQ(focuses.size(), 1) << told.toStdString();
     EXPECT_EQ(focuses.first().object, static_cast<QObject*>(pane));
     EXPECT_EQ(focuses.first().name, QStringLiteral("photos"));
     EXPECT_EQ(focuses.first().description, Localization::text("此文件夹是空的"));

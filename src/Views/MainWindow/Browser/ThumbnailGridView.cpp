@@ -196,7 +196,8 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     updateCells();
     if (folderStyleChanged || !update.reloadItems.empty())
         viewport()->update();
-    if (Accessibility::isActive())
+    // A landing still to be told tells the item itself, once.
+    if (Accessibility::isActive() && !m_landingTellQueued && !m_landingUntold)
         ThumbnailGridAccessible::focusMoved(this);
 }
 
