@@ -214,3 +214,30 @@ TEST_F(TrashReadingFixture, AnEmptiedFolderIsHeardOnceAsThePlaceWithItsMessage)
     EXPECT_EQ(focuses.first().description, Localization::text("此文件夹是空的"));
     EXPECT_EQ(QApplication::focusWidget(), pane);
 }
+
+// Going into a folder with nothing in it, the keys in the grid: the grid is
+// not heard while the folder is listed, nor a bare page as it hides; the
+// pane is, once, as the place with its message.
+TEST_F(TrashReadingFixture, AnEmptyFolderOpenedFromTheGridIsHeardOnceAsThePlaceWithItsMessage)
+{
+    open({QStringLiteral("a.jpg")});
+    const QString empty = root.filePath(QStringLiteral("nothing here"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    BrowserCoreView* pane = browser();
+    state->setSelection({file(QStringLiteral("a.jpg"))});
+    state->setFocusedID(file(QStringLiteral("a.jpg")));
+    window->content()->focusBrowser();
+    settle();
+    ASSERT_TRUE(pane->isAncestorOf(QApplication::focusWidget()));
+    AccessibilityTest::Listener listener;
+
+    state->navigateTo(empty);
+    ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && QApplication::focusWidget() == pane; }));
+    settle();
+
+    const QList<Heard> focuses = focusesOf(listener);
+    ASSERT_EQ(focuses.size(), 1);
+    EXPECT_EQ(focuses.first().object, static_cast<QObject*>(pane));
+    EXPECT_EQ(focuses.first().name, QStringLiteral("nothing here"));
+    EXPECT_EQ(focuses.first().description, Localization::text("此文件夹是空的"));
+}

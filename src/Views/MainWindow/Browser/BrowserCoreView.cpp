@@ -86,8 +86,17 @@ BrowserCoreView::BrowserCoreView(AppState& state, MainWindowLayout& layout, QSet
                         &AppState::thumbnailItemWidthChanged, &AppState::folderListingErrorChanged,
                         &AppState::placeSerialChanged})
         connect(&m_state, signal, this, dirty);
-    connect(&m_state, &AppState::trashingFilesChanged, this,
-            [this] { m_grid->setLandingWaits(m_state.isTrashingFiles()); });
+    // The grid's landing waits while files it may be on go to the Trash, and
+    // while a folder is first listed with nothing in it yet: it is then told
+    // as what is there (its item, or the pane's "empty" once it takes over).
+    const auto landingWaits = [this] {
+        const AppState& s = m_state;
+        m_grid->setLandingWaits(s.isTrashingFiles()
+                                || (s.isScanning() && s.images().isEmpty() && s.subfolders().isEmpty()));
+    };
+    for (auto signal : {&AppState::trashingFilesChanged, &AppState::isScanningChanged, &AppState::imagesChanged,
+                        &AppState::subfoldersChanged})
+        connect(&m_state, signal, this, landingWaits);
     SettingsManager& settings = m_state.settingsManager();
     connect(&settings, &SettingsManager::ctrlActsAsCommandChanged, this, dirty);
     connect(&settings, &SettingsManager::folderColorStyleChanged, this, dirty);
