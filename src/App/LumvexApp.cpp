@@ -48,6 +48,7 @@
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Common/FocusKeys.h"
 #include "Views/Common/MenuEndLanding.h"
+#include "Views/Common/UnbuiltWindowQuiet.h"
 #include "Views/Common/FormWheelGuard.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/BatchProcess/BatchProcessSheet.h"
@@ -150,6 +151,7 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
     qApp->installEventFilter(new FocusKeys(this));
     qApp->installEventFilter(new MenuEndLanding(this));
     qApp->installEventFilter(this);
+    UnbuiltWindowQuiet::install();
     DiagnosticsCommands::Environment diagnostics;
     diagnostics.reveal = [this](const QString& path, const std::function<void()>& whenNothingOpened) {
         DesktopServices* desktop = m_options.desktop ? m_options.desktop : m_ownDesktop.get();
@@ -165,6 +167,7 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
 
 LumvexApp::~LumvexApp()
 {
+    UnbuiltWindowQuiet::uninstall();
     if (m_options.handleSignals)
         QuitSignals::setReceiver(nullptr, nullptr);
     if (!m_quitDone) {

@@ -604,12 +604,17 @@ TEST_F(ReaderHearsTest, TheCompressionSheetsBoxesAreNamedWhenTabFirstReachesThem
             ASSERT_TRUE(box) << label.toStdString();
             boxes << box;
         }
-        // The fault's setting: the codec's choice went out, with the name it
-        // had then, before its row labelled it.
+        // The fault's setting: the codec's choice was made before its row
+        // labelled it. A reader heard it with the name it had then, none,
+        // unless the sheet was still being built: then it heard nothing.
         QComboBox* codec = boxNamed(&compress, labels[1]);
-        EXPECT_TRUE(std::any_of(listener.heard().begin(), listener.heard().end(), [&](const auto& h) {
-            return h.type == QAccessible::ValueChanged && h.object == codec && h.name.isEmpty();
-        }));
+        const auto codecValues = [&](bool named) {
+            return std::any_of(listener.heard().begin(), listener.heard().end(), [&](const auto& h) {
+                return h.type == QAccessible::ValueChanged && h.object == codec && h.name.isEmpty() != named;
+            });
+        };
+        EXPECT_FALSE(codec->currentText().isEmpty());
+        EXPECT_FALSE(codecValues(true)) << "the fault's setting is gone: the codec was labelled first";
         listener.clear();
         QHash<QObject*, QString> heardAtFocus;
         for (int tab = 0; tab < 12 && heardAtFocus.size() < boxes.size(); ++tab) {

@@ -1,0 +1,77 @@
+#include "Views/Common/UnbuiltWindowQuiet.h"
+
+#include <QAccessible>
+#include <QWidget>
+
+namespace {
+
+QAccessible::UpdateHandler& handlerBelow()
+{
+    static QAccessible::UpdateHandler handler = nullptr;
+    return handler;
+}
+
+bool& installed()
+{
+    static bool is = false;
+    return is;
+}
+
+bool isBeingBuilt(QAccessibleEvent* event)
+{
+    switch (event->type()) {
+    case QAccessible::ObjectCreated:
+    case QAccessible::ObjectDestroyed:
+    case QAccessible::ObjectShow:
+    case QAccessible::ObjectHide:
+    case QAccessible::Focus:
+        return false;
+    default:
+        break;
+    }
+    auto* widget = qobject_cast<QWidget*>(event->object());
+    if (!widget)
+        return false;
+    const QWidget* window = widget->window();
+    // Qt marks a window the first time it is shown or hidden on purpose.
+    return !window->isVisible() && !window->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+void withoutUnbuiltNews(QAccessibleEvent* event)
+{
+    if (isBeingBuilt(event))
+        return;
+    const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(handlerBelow());
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(self);
+}
+
+QAccessible::UpdateHandler currentHandler()
+{
+    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(current);
+    return current;
+}
+
+} // namespace
+
+namespace UnbuiltWindowQuiet {
+
+void install()
+{
+    if (currentHandler() == &withoutUnbuiltNews)
+        return;
+    handlerBelow() = QAccessible::installUpdateHandler(&withoutUnbuiltNews);
+    installed() = true;
+}
+
+void uninstall()
+{
+    if (!installed() || currentHandler() != &withoutUnbuiltNews)
+        return;
+    QAccessible::installUpdateHandler(handlerBelow());
+    handlerBelow() = nullptr;
+    installed() = false;
+}
+
+} // namespace UnbuiltWindowQuiet
