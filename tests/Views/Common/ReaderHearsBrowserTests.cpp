@@ -58,6 +58,7 @@ protected:
     AppState* state = nullptr;
     QString mixed;
     QString trip;
+    QString longFolder;
 
     void TearDown() override
     {
@@ -101,6 +102,68 @@ protected:
         state->setSelectedFolders({});
         state->setFocusedID(std::nullopt);
         settle();
+    }
+
+    // Nothing chosen, the keys in the search field, which is returned.
+    QLineEdit* searchWithNothingChosen()
+    {
+        chooseNothing();
+        SearchFieldView* search = shown<SearchFieldView>();
+        if (!search)
+            return nullptr;
+        QLineEdit* field = search->field();
+        field->setFocus(Qt::ShortcutFocusReason);
+        settle();
+        return field;
+    }
+
+    static QString numbered(int i) { return QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')); }
+
+    // 600 photos in `longFolder`, the folder `name`, links to one as a
+    // camera's folder holds many, opened in `mode`: numbered(590) lies far down.
+    void openLongFolder(const QString& name, AppState::ViewMode mode)
+    {
+        longFolder = root.filePath(name);
+        QDir().mkpath(longFolder);
+        writePhoto(longFolder + QLatin1Char('/') + numbered(0));
+        for (int i = 1; i < 600; ++i)
+            ASSERT_TRUE(QFile::link(longFolder + QLatin1Char('/') + numbered(0), longFolder + QLatin1Char('/') + numbered(i)));
+        open(longFolder, 600);
+        state->setViewMode(mode);
+        settle();
+    }
+
+    // The keys came back to `view`: the first file a reader heard land is
+    // `expected`, which the view tells as focused and shows.
+    static void expectLandedOnShownFile(const AccessibilityTest::Listener& listener, QWidget* view,
+                                        const QString& expected)
+    {
+        QList<Heard> focus;
+        for (const Heard& h : listener.heard()) {
+            if (h.type == QAccessible::Focus)
+                focus << h;
+        }
+        ASSERT_FALSE(focus.isEmpty());
+        QStringList names;
+        for (const Heard& h : focus)
+            names << h.name;
+        // The view named for its folder may come first; the first file is the one expected.
+        const auto firstFile = std::find_if(focus.cbegin(), focus.cend(),
+                                            [](const Heard& h) { return h.name.startsWith(QLatin1String("IMG_")); });
+        ASSERT_NE(firstFile, focus.cend()) << names.join(QStringLiteral(" → ")).toStdString();
+        EXPECT_EQ(firstFile->name, expected) << names.join(QStringLiteral(" → ")).toStdString();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+        ASSERT_TRUE(iface);
+        QAccessibleInterface* item = iface->focusChild();
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->text(QAccessible::Name), expected);
+        // The file the view tells as focused lies inside what it shows.
+        auto* area = qobject_cast<QAbstractScrollArea*>(view);
+        ASSERT_TRUE(area);
+        const QRect shownRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+        EXPECT_TRUE(shownRect.contains(item->rect().center()))
+            << "the file lies at " << item->rect().y() << ", the view shows " << shownRect.top() << "–"
+            << shownRect.bottom();
     }
 };
 
@@ -165,12 +228,8 @@ TEST_F(ReaderHearsBrowserTest, ASearchIsToldFromTheFieldOncePerChange)
         SCOPED_TRACE(int(run.language));
         AccessibilityTest::Listener listener;
         startIn(run.language);
-        chooseNothing();
-        SearchFieldView* search = shown<SearchFieldView>();
-        ASSERT_TRUE(search);
-        QLineEdit* field = search->field();
-        field->setFocus(Qt::ShortcutFocusReason);
-        settle();
+        QLineEdit* field = searchWithNothingChosen();
+        ASSERT_TRUE(field);
         ASSERT_TRUE(field->hasFocus());
         // Before a search it says what it does, never its name again.
         const QString idle = Localization::text("输入文件名中的文字，筛选当前文件夹");
@@ -254,12 +313,8 @@ TEST_F(ReaderHearsBrowserTest, ReturnInTheSearchFieldGoesToTheFirstMatch)
         startIn(SettingsManager::AppLanguage::en);
         state->setViewMode(run.mode);
         settle();
-        chooseNothing();
-        SearchFieldView* search = shown<SearchFieldView>();
-        ASSERT_TRUE(search);
-        QLineEdit* field = search->field();
-        field->setFocus(Qt::ShortcutFocusReason);
-        settle();
+        QLineEdit* field = searchWithNothingChosen();
+        ASSERT_TRUE(field);
 
         // No match: Return changes nothing.
         QTest::keyClicks(field, QStringLiteral("bbx"));
@@ -322,28 +377,15 @@ TEST_F(ReaderHearsBrowserTest, ASearchClearedLandsOnTheFileFoundWhereItShows)
         SCOPED_TRACE(int(mode));
         AccessibilityTest::Listener listener;
         startIn(SettingsManager::AppLanguage::en);
-        // 600 photos: links to one, as a camera's folder holds many.
-        const QString folder = root.filePath(QStringLiteral("long-%1").arg(int(mode)));
-        QDir().mkpath(folder);
-        const auto name = [](int i) { return QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')); };
-        writePhoto(folder + QLatin1Char('/') + name(0));
-        for (int i = 1; i < 600; ++i)
-            ASSERT_TRUE(QFile::link(folder + QLatin1Char('/') + name(0), folder + QLatin1Char('/') + name(i)));
-        open(folder, 600);
-        state->setViewMode(mode);
-        settle();
-        chooseNothing();
-        SearchFieldView* search = shown<SearchFieldView>();
-        ASSERT_TRUE(search);
-        QLineEdit* field = search->field();
-        field->setFocus(Qt::ShortcutFocusReason);
-        settle();
+        ASSERT_NO_FATAL_FAILURE(openLongFolder(QStringLiteral("long-%1").arg(int(mode)), mode));
+        QLineEdit* field = searchWithNothingChosen();
+        ASSERT_TRUE(field);
         QTest::keyClicks(field, QStringLiteral("0590"));
         ASSERT_TRUE(waitUntil([&] { return state->displayedImages().size() == 1; }));
         settle();
         QTest::keyClick(field, Qt::Key_Down);
         settle();
-        const QString found = folder + QLatin1Char('/') + name(590);
+        const QString found = longFolder + QLatin1Char('/') + numbered(590);
         ASSERT_EQ(state->focusedID(), std::optional<QString>(found));
         QWidget* view = QApplication::focusWidget();
         ASSERT_TRUE(view && view != field);
@@ -359,33 +401,7 @@ TEST_F(ReaderHearsBrowserTest, ASearchClearedLandsOnTheFileFoundWhereItShows)
         settle();
         ASSERT_EQ(QApplication::focusWidget(), view);
         EXPECT_EQ(state->focusedID(), std::optional<QString>(found));
-
-        QList<Heard> focus;
-        for (const Heard& h : listener.heard()) {
-            if (h.type == QAccessible::Focus)
-                focus << h;
-        }
-        ASSERT_FALSE(focus.isEmpty());
-        QStringList names;
-        for (const Heard& h : focus)
-            names << h.name;
-        // The view named for its folder may come first; the first file is the one found.
-        const auto firstFile = std::find_if(focus.cbegin(), focus.cend(),
-                                            [](const Heard& h) { return h.name.startsWith(QLatin1String("IMG_")); });
-        ASSERT_NE(firstFile, focus.cend()) << names.join(QStringLiteral(" → ")).toStdString();
-        EXPECT_EQ(firstFile->name, name(590)) << names.join(QStringLiteral(" → ")).toStdString();
-        // The file the view tells as focused lies inside what it shows.
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
-        ASSERT_TRUE(iface);
-        QAccessibleInterface* item = iface->focusChild();
-        ASSERT_TRUE(item);
-        EXPECT_EQ(item->text(QAccessible::Name), name(590));
-        auto* area = qobject_cast<QAbstractScrollArea*>(view);
-        ASSERT_TRUE(area);
-        const QRect shownRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
-        EXPECT_TRUE(shownRect.contains(item->rect().center()))
-            << "the file lies at " << item->rect().y() << ", the view shows " << shownRect.top() << "–"
-            << shownRect.bottom();
+        ASSERT_NO_FATAL_FAILURE(expectLandedOnShownFile(listener, view, numbered(590)));
         app.reset();
     }
 }
@@ -400,16 +416,8 @@ TEST_F(ReaderHearsBrowserTest, TheKeysComingBackToAViewBringTheirFileIntoView)
         SCOPED_TRACE(int(mode));
         AccessibilityTest::Listener listener;
         startIn(SettingsManager::AppLanguage::en);
-        const QString folder = root.filePath(QStringLiteral("away-%1").arg(int(mode)));
-        QDir().mkpath(folder);
-        const auto name = [](int i) { return QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')); };
-        writePhoto(folder + QLatin1Char('/') + name(0));
-        for (int i = 1; i < 600; ++i)
-            ASSERT_TRUE(QFile::link(folder + QLatin1Char('/') + name(0), folder + QLatin1Char('/') + name(i)));
-        open(folder, 600);
-        state->setViewMode(mode);
-        settle();
-        const QString far = folder + QLatin1Char('/') + name(590);
+        ASSERT_NO_FATAL_FAILURE(openLongFolder(QStringLiteral("away-%1").arg(int(mode)), mode));
+        const QString far = longFolder + QLatin1Char('/') + numbered(590);
         state->setSelection({far});
         state->setFocusedID(far);
         window->content()->focusBrowser();
@@ -428,24 +436,7 @@ TEST_F(ReaderHearsBrowserTest, TheKeysComingBackToAViewBringTheirFileIntoView)
         settle();
         ASSERT_EQ(QApplication::focusWidget(), view);
         EXPECT_EQ(state->focusedID(), std::optional<QString>(far));
-        QStringList names;
-        const Heard* firstFile = nullptr;
-        for (const Heard& h : listener.heard()) {
-            if (h.type != QAccessible::Focus)
-                continue;
-            names << h.name;
-            if (!firstFile && h.name.startsWith(QLatin1String("IMG_")))
-                firstFile = &h;
-        }
-        ASSERT_TRUE(firstFile) << names.join(QStringLiteral(" → ")).toStdString();
-        EXPECT_EQ(firstFile->name, name(590)) << names.join(QStringLiteral(" → ")).toStdString();
-        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(view)->focusChild();
-        ASSERT_TRUE(item);
-        EXPECT_EQ(item->text(QAccessible::Name), name(590));
-        const QRect shownRect(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
-        EXPECT_TRUE(shownRect.contains(item->rect().center()))
-            << "the file lies at " << item->rect().y() << ", the view shows " << shownRect.top() << "–"
-            << shownRect.bottom();
+        ASSERT_NO_FATAL_FAILURE(expectLandedOnShownFile(listener, view, numbered(590)));
         app.reset();
     }
 }

@@ -6,6 +6,7 @@
 #include "App/Viewer/ViewerTexts.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/Common/ReaderFolderFixture.h"
 #include "Views/MainWindow/Browser/BrowserTableView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 #include "Views/MainWindow/Clay/ClayContentHeader.h"
@@ -36,13 +37,6 @@ using Heard = AccessibilityTest::Listener::Heard;
 
 // Named: in a batched build these helpers meet their namesakes of the other reader tests.
 namespace readerCommands {
-
-void writePhoto(const QString& path)
-{
-    QImage image(QSize(160, 120), QImage::Format_RGB32);
-    image.fill(QColor(90, 120, 60));
-    ASSERT_TRUE(image.save(path, "JPEG", 90));
-}
 
 QString nameOf(const QObject* object)
 {
@@ -99,66 +93,17 @@ qsizetype indexOf(const AccessibilityTest::Listener& listener, QAccessible::Even
 
 // A folder of two clips and two photos with a folder of two more photos in
 // it, in the real window; the viewer plays clips with a stand-in player.
-class ReaderHearsCommandTest : public ThemeShellFixture {
+class ReaderHearsCommandTest : public ReaderFolderFixture {
 protected:
-    MainWindow* window = nullptr;
-    AppState* state = nullptr;
     QPointer<FakeMediaPlayer> player;
-    QString folder;
-    QString trip;
-
-    void TearDown() override
-    {
-        InterfaceLanguage::apply(SettingsManager::AppLanguage::zhHans, QLocale::c());
-        ThemeShellFixture::TearDown();
-    }
 
     void startIn(ThemeKind theme)
     {
-        InterfaceLanguage::apply(SettingsManager::AppLanguage::en, QLocale::c());
-        folder = root.filePath(QStringLiteral("mixed"));
-        trip = folder + QStringLiteral("/trip");
-        QDir().mkpath(trip);
-        writePhoto(file(QStringLiteral("b_photo.jpg")));
-        writePhoto(file(QStringLiteral("c_photo.jpg")));
-        for (const char* clip : {"a_clip.mp4", "d_movie.mov"})
-            writeFile(file(QString::fromLatin1(clip)), "not read: the stand-in player plays anything");
-        writePhoto(trip + QStringLiteral("/d.jpg"));
-        writePhoto(trip + QStringLiteral("/e.jpg"));
         LumvexApp::Options o = themeOptions();
         o.panes.viewer = viewerWithFakePlayer(player);
-        window = ThemeShellFixture::startIn(theme, QSize(1200, 800), std::move(o));
-        state = app->state();
-        state->setSortKey(AppState::SortKey::Filename);
-        state->setSortAscending(true);
-        QApplication::setActiveWindow(window);
+        startOver(theme, std::move(o), QStringLiteral("mixed"), {QStringLiteral("b_photo.jpg"), QStringLiteral("c_photo.jpg")},
+                  {QStringLiteral("a_clip.mp4"), QStringLiteral("d_movie.mov")}, QColor(90, 120, 60));
         open(folder, 4);
-    }
-
-    QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
-
-    static void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                             : QApplication::focusWidget();
-        ASSERT_TRUE(target);
-        QTest::keyClick(target, Qt::Key(k), mods);
-    }
-
-    ImageViewerView* viewer() const { return qobject_cast<ImageViewerView*>(window->content()->panes().viewer); }
-
-    // The grid or the table shown with the keys of the browser.
-    QWidget* browserKeys() const
-    {
-        for (auto* grid : window->findChildren<ThumbnailGridView*>()) {
-            if (grid->isVisible())
-                return grid;
-        }
-        for (auto* table : window->findChildren<BrowserTableView*>()) {
-            if (table->isVisible())
-                return table;
-        }
-        return nullptr;
     }
 
     // `name` chosen in the browser, which has the keys, and opened with Return.
@@ -761,22 +706,6 @@ TEST_F(ReaderHearsCommandTest, TheInfoToggleAndAFolderTypedInTheAddressBarAreHea
         state->setInfoPanelVisible(!shown);
         settle();
         return state->isInfoPanelVisible() != shown;
-    };
-    auto typeFolder = [this](const QString& path, qsizetype files) {
-        window->content()->focusBrowser();
-        settle();
-        key(Qt::Key_L, Qt::ControlModifier);
-        settle();
-        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        if (!field)
-            return false;
-        field->selectAll();
-        QTest::keyClicks(field, path);
-        QTest::keyClick(field, Qt::Key_Return);
-        return waitUntil([&] {
-            return state->currentFolder() == path && !state->isScanning() && state->displayedImages().size() == files
-                   && browserKeys() && QApplication::focusWidget() == browserKeys();
-        });
     };
     // Everything heard from a hidden part, or only its renaming.
     auto hiddenParts = [this](const AccessibilityTest::Listener& listener, bool renamesOnly) {

@@ -6,6 +6,7 @@
 #include "Utilities/Localization.h"
 #include "Views/BatchProcess/BatchOutcomeView.h"
 #include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/Common/ReaderFolderFixture.h"
 #include "Views/MainWindow/Browser/BrowserTableView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 #include "Views/MainWindow/Header/AddressBarView.h"
@@ -31,13 +32,6 @@ using Heard = AccessibilityTest::Listener::Heard;
 
 // Named: in a batched build these helpers meet their namesakes of the other reader tests.
 namespace readerHidden {
-
-void writePhoto(const QString& path)
-{
-    QImage image(QSize(160, 120), QImage::Format_RGB32);
-    image.fill(QColor(60, 90, 120));
-    ASSERT_TRUE(image.save(path, "JPEG", 90));
-}
 
 QAccessibleInterface* readerOf(QObject* object)
 {
@@ -67,62 +61,18 @@ bool heardListTold(const AccessibilityTest::Listener& listener, const QObject* p
 }
 
 // A folder of two photos with a folder of two more in it, in the real window.
-class ReaderHearsHiddenPartsTest : public ThemeShellFixture {
+class ReaderHearsHiddenPartsTest : public ReaderFolderFixture {
 protected:
-    MainWindow* window = nullptr;
-    AppState* state = nullptr;
-    QString folder;
-    QString trip;
-
-    void TearDown() override
-    {
-        InterfaceLanguage::apply(SettingsManager::AppLanguage::zhHans, QLocale::c());
-        ThemeShellFixture::TearDown();
-    }
+    static inline const QColor kColour{60, 90, 120};
 
     void startIn(ThemeKind theme)
     {
-        InterfaceLanguage::apply(SettingsManager::AppLanguage::en, QLocale::c());
-        folder = root.filePath(QStringLiteral("hidden"));
-        trip = folder + QStringLiteral("/trip");
-        QDir().mkpath(trip);
-        QFile::remove(file(QStringLiteral("a_copy.jpg")));
-        for (const char* name : {"b_photo.jpg", "c_photo.jpg"})
-            writePhoto(file(QString::fromLatin1(name)));
-        writePhoto(trip + QStringLiteral("/d.jpg"));
-        writePhoto(trip + QStringLiteral("/e.jpg"));
-        window = ThemeShellFixture::startIn(theme, QSize(1200, 800), themeOptions());
-        state = app->state();
-        state->setSortKey(AppState::SortKey::Filename);
-        state->setSortAscending(true);
+        // The copy an earlier look's step made.
+        QFile::remove(root.filePath(QStringLiteral("hidden/a_copy.jpg")));
+        startOver(theme, themeOptions(), QStringLiteral("hidden"), {QStringLiteral("b_photo.jpg"), QStringLiteral("c_photo.jpg")},
+                  {}, kColour);
         state->setViewMode(AppState::ViewMode::Grid);
-        QApplication::setActiveWindow(window);
         open(folder, 2);
-    }
-
-    QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
-
-    static void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_TRUE(target);
-        QTest::keyClick(target, Qt::Key(k), mods);
-    }
-
-    ImageViewerView* viewer() const { return qobject_cast<ImageViewerView*>(window->content()->panes().viewer); }
-
-    // The grid or the table shown with the keys of the browser.
-    QWidget* browserKeys() const
-    {
-        for (auto* grid : window->findChildren<ThumbnailGridView*>()) {
-            if (grid->isVisible())
-                return grid;
-        }
-        for (auto* table : window->findChildren<BrowserTableView*>()) {
-            if (table->isVisible())
-                return table;
-        }
-        return nullptr;
     }
 
     template <typename View>
@@ -156,24 +106,6 @@ protected:
     {
         key(Qt::Key_Escape);
         return waitUntil([&] { return !state->viewerImage() && browserKeys() && QApplication::focusWidget() == browserKeys(); });
-    }
-
-    bool typeFolder(const QString& path, qsizetype files)
-    {
-        window->content()->focusBrowser();
-        settle();
-        key(Qt::Key_L, Qt::ControlModifier);
-        settle();
-        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        if (!field)
-            return false;
-        field->selectAll();
-        QTest::keyClicks(field, path);
-        QTest::keyClick(field, Qt::Key_Return);
-        return waitUntil([&] {
-            return state->currentFolder() == path && !state->isScanning() && state->displayedImages().size() == files
-                   && browserKeys() && QApplication::focusWidget() == browserKeys();
-        });
     }
 
     // The header's Back button on screen, read or told as "Back".
@@ -249,7 +181,7 @@ TEST_F(ReaderHearsHiddenPartsTest, APartOutOfSightTellsNothingAndReadsRightOnceS
          [&] { return openFocused(QStringLiteral("b_photo.jpg")); },
          [&]() -> QWidget* {
              const QString copy = file(QStringLiteral("a_copy.jpg"));
-             writePhoto(copy);
+             writePhoto(copy, kColour);
              if (!state->listSavedCopy(copy) || !waitUntil([&] { return state->displayedImages().size() == 3; }))
                  return nullptr;
              return window;
@@ -269,7 +201,7 @@ TEST_F(ReaderHearsHiddenPartsTest, APartOutOfSightTellsNothingAndReadsRightOnceS
          },
          [&]() -> QWidget* {
              const QString copy = file(QStringLiteral("a_copy.jpg"));
-             writePhoto(copy);
+             writePhoto(copy, kColour);
              if (!state->listSavedCopy(copy) || !waitUntil([&] { return state->displayedImages().size() == 3; }))
                  return nullptr;
              return window;

@@ -16,9 +16,9 @@
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Services/ViewerImageLoader.h"
 #include "Views/Viewer/ImageViewerView.h"
-#include "Views/Viewer/ShareServices.h"
 #include "Views/Viewer/VideoPlayerView.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
+#include "Views/Viewer/ViewerPaneTestSupport.h"
 #include "Views/Viewer/ViewerToolbar.h"
 
 #include <QAction>
@@ -49,14 +49,6 @@ namespace {
 const QColor kRed(220, 40, 40);
 const QColor kBlue(40, 40, 220);
 
-class NoShareServices : public ShareServices {
-public:
-    bool canOpenWith() const override { return false; }
-    void openWith(const QString&, const QString&, Done done) override { done(false); }
-    bool canMail() const override { return false; }
-    void mail(const QString&, Done done) override { done(false); }
-};
-
 // A JPEG, left half red and right half blue.
 void writePhoto(const QString& path, QSize size = QSize(1200, 800))
 {
@@ -76,7 +68,7 @@ bool nearColor(const QColor& a, const QColor& b, int tolerance = 40)
 // information panel holding a text field.
 class ViewerFixture : public ShellFixture {
 protected:
-    NoShareServices share;
+    ViewerPanes::NoShare share;
     MainWindow* window = nullptr;
     AppState* state = nullptr;
     ImageViewerView* viewer = nullptr;
@@ -118,45 +110,23 @@ protected:
     {
         LumvexApp::Options o = options();
         o.slideshowLauncher = launcher;
-        panes.browser = [](const PaneContext& c) -> QWidget* {
-            auto* browser = new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
-            browser->setFeatures(c.panes->features());
-            return browser;
-        };
+        panes.browser = ViewerPanes::browser();
         panes.infoPanel = [this](const PaneContext&) -> QWidget* {
             auto* panel = new QWidget;
             field = new QLineEdit(QStringLiteral("abc"), panel);
             (new QVBoxLayout(panel))->addWidget(field);
             return panel;
         };
-        panes.viewer = [this](const PaneContext& c) -> QWidget* {
-            ImageViewerView::Services services;
-            services.share = &share;
-            services.settings = c.settings;
-            services.panes = c.panes;
+        panes.viewer = ViewerPanes::viewer(share, &player, [this](ImageViewerView::Services& services) {
             services.images = images;
             services.fullDecodeDelay = fullDecodeDelay;
-            services.makePlayer = [this] {
-                auto made = std::make_unique<FakeMediaPlayer>();
-                player = made.get();
-                return made;
-            };
-            return new ImageViewerView(c.state, services);
-        };
+        });
         o.panes = panes;
         return o;
     }
 
     QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
-    ImageRecord record(const QString& name) const
-    {
-        for (const ImageRecord& r : state->displayedImages()) {
-            if (r.filename == name)
-                return r;
-        }
-        ADD_FAILURE() << "no record " << name.toStdString();
-        return {};
-    }
+    ImageRecord record(const QString& name) const { return ViewerPanes::record(*state, name); }
     ThumbnailGridView* grid() const { return window->findChild<BrowserCoreView*>()->gridView(); }
 
     // The grid's thumbnails in memory: what the viewer shows at once for a

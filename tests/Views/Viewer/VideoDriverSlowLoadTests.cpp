@@ -4,16 +4,11 @@
 // GL library's call reaches it) computes for a while before loading the
 // driver as usual. A program of its own: the driver stays loaded for every
 // later test. Run by tests/with-display.sh.
-#include "App/Viewer/VideoPlaybackState.h"
-#include "Services/MpvPlayer.h"
-#include "Services/VideoFixture.h"
+#include "Views/Viewer/DriverLoadTestSupport.h"
 #include "Views/Viewer/MpvRenderWindow.h"
 #include "Views/Viewer/MpvSoftwareView.h"
-#include "Views/Viewer/VideoPlayerView.h"
 
-#include <QGuiApplication>
 #include <QMutex>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -31,18 +26,6 @@ namespace {
 std::atomic<std::chrono::milliseconds::rep> g_slowFor{0};
 QMutex g_mutex;
 QStringList g_slowThreads; // the threads that met the slow load, by name
-QStringList g_logged;
-QtMessageHandler g_previous = nullptr;
-
-void keepMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    {
-        const QMutexLocker lock(&g_mutex);
-        g_logged << message;
-    }
-    if (g_previous)
-        g_previous(type, context, message);
-}
 
 } // namespace
 
@@ -68,7 +51,7 @@ extern "C" void* dlopen(const char* file, int mode)
 }
 
 namespace {
-class DriverSlowLoad : public VideoFixture {};
+class DriverSlowLoad : public DriverLoadFixture {};
 } // namespace
 
 // A load that works for three times the quiet stretch that gives up a
@@ -77,21 +60,16 @@ class DriverSlowLoad : public VideoFixture {};
 // nothing said in the log.
 TEST_F(DriverSlowLoad, ALoadThatWorksIsWaitedForPastTheQuietStretch)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through tests/with-display.sh";
-    ASSERT_TRUE(VideoPlayerView::usesOpenGL());
-    const QString clip = makeVideo(QStringLiteral("clip.mp4"), 4, {QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                                                  QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    ASSERT_NO_FATAL_FAILURE(expectOpenGLDisplay());
+    const QString clip = makeClip(4);
     constexpr std::chrono::milliseconds quiet = 1s;
     MpvRenderWindow::setContextLimits(quiet, MpvRenderWindow::kContextCeiling);
     g_slowFor = (3 * quiet).count();
-    g_previous = qInstallMessageHandler(keepMessage);
     {
-        VideoPlaybackState state([] { return std::make_unique<MpvPlayer>(MpvPlayer::Options{true}); });
-        VideoPlayerView view(state);
-        view.resize(480, 360);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        state.load(clip);
+        KeptLog log;
+        ShownPlayer player;
+        VideoPlayerView& view = player.view;
+        ASSERT_NO_FATAL_FAILURE(player.load(clip));
         ASSERT_TRUE(waitUntil([&] {
             return (view.renderWindow() && view.renderWindow()->hasRenderContext()) || view.softwareView();
         }, 2 * MpvRenderWindow::kContextCeiling));
@@ -100,10 +78,9 @@ TEST_F(DriverSlowLoad, ALoadThatWorksIsWaitedForPastTheQuietStretch)
         EXPECT_TRUE(view.renderWindow()->hasRenderContext());
         const QMutexLocker lock(&g_mutex);
         EXPECT_TRUE(g_slowThreads.contains(QStringLiteral("video-render"))) << g_slowThreads.join(u',').toStdString();
-        EXPECT_TRUE(g_logged.filter(QStringLiteral("drawn in software")).isEmpty())
-            << g_logged.join(u'\n').toStdString();
+        EXPECT_TRUE(log.kept().filter(QStringLiteral("drawn in software")).isEmpty())
+            << log.kept().join(u'\n').toStdString();
     }
-    qInstallMessageHandler(g_previous);
     g_slowFor = 0;
     MpvRenderWindow::setContextLimits(MpvRenderWindow::kContextQuiet, MpvRenderWindow::kContextCeiling);
 }

@@ -2,18 +2,14 @@
 // loads: its file is a FIFO no writer opens, so the render thread waits in
 // the loader for ever. A program of its own: the driver it fails to load
 // would stay failed for every later test. Run by tests/with-display.sh.
-#include "App/Viewer/VideoPlaybackState.h"
-#include "Services/MpvPlayer.h"
-#include "Services/VideoFixture.h"
 #include "Utilities/LeftBehind.h"
+#include "Views/Viewer/DriverLoadTestSupport.h"
 #include "Views/Viewer/MpvRenderWindow.h"
 #include "Views/Viewer/MpvSoftwareView.h"
-#include "Views/Viewer/VideoPlayerView.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QMutex>
-#include <QTest>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -36,21 +32,7 @@ using namespace TestSupport;
 
 namespace {
 
-QMutex g_logMutex;
-QStringList g_logged;
-QtMessageHandler g_previous = nullptr;
-
-void keepMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    {
-        const QMutexLocker lock(&g_logMutex);
-        g_logged << message;
-    }
-    if (g_previous)
-        g_previous(type, context, message);
-}
-
-class DriverStall : public VideoFixture {};
+class DriverStall : public DriverLoadFixture {};
 
 // Far past every wait of the test: reached only when the interface thread
 // itself waited for the load, which the releaser then ends.
@@ -104,16 +86,14 @@ void printInterfaceStack(pthread_t interfaceThread)
 // lock is let go; then the clip plays in software.)
 TEST_F(DriverStall, AContextThatNeverComesFallsBackToSoftwareFramesNamingTheFile)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through tests/with-display.sh";
-    ASSERT_TRUE(VideoPlayerView::usesOpenGL());
-    const QString clip = makeVideo(QStringLiteral("clip.mp4"), 20, {QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                                                   QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    ASSERT_NO_FATAL_FAILURE(expectOpenGLDisplay());
+    const QString clip = makeClip(20);
     QDir().mkpath(file(QStringLiteral("drivers")));
     const QString driver = file(QStringLiteral("drivers/swrast_dri.so"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(driver).constData(), 0600), 0);
     // Read by the driver's loader when the first GL context is made.
     qputenv("LIBGL_DRIVERS_PATH", QFile::encodeName(file(QStringLiteral("drivers"))));
-    g_previous = qInstallMessageHandler(keepMessage);
+    KeptLog log;
 
     // Made before the stall: a thread started later would wait on the
     // loader's lock too. It lets the load go at the end, or, should the
@@ -131,14 +111,19 @@ TEST_F(DriverStall, AContextThatNeverComesFallsBackToSoftwareFramesNamingTheFile
         if (fd >= 0)
             ::close(fd);
     });
+    // Let go and joined however the test ends: a thread still joinable at
+    // its end would end the whole program.
+    const auto letGo = qScopeGuard([&] {
+        release = true;
+        if (releaser.joinable())
+            releaser.join();
+    });
 
     {
-        VideoPlaybackState state([] { return std::make_unique<MpvPlayer>(MpvPlayer::Options{true}); });
-        VideoPlayerView view(state);
-        view.resize(480, 360);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        state.load(clip);
+        ShownPlayer player;
+        VideoPlaybackState& state = player.state;
+        VideoPlayerView& view = player.view;
+        ASSERT_NO_FATAL_FAILURE(player.load(clip));
         EXPECT_TRUE(waitUntil([] { return waitsOnAFifo(); }, std::chrono::seconds(20))) << "the driver's load never reached the FIFO";
         // The shared pool's threads were all started before the load and
         // kept: work handed to it (Qt's painting spreads over it too) needs
@@ -167,10 +152,7 @@ TEST_F(DriverStall, AContextThatNeverComesFallsBackToSoftwareFramesNamingTheFile
                               MpvRenderWindow::kContextQuiet + std::chrono::seconds(20)))
             << "no software frames after the context's limit";
         EXPECT_EQ(view.renderWindow(), nullptr);
-        {
-            const QMutexLocker lock(&g_logMutex);
-            EXPECT_TRUE(g_logged.filter(driver).size() == 1) << g_logged.join(QLatin1Char('\n')).toStdString();
-        }
+        EXPECT_TRUE(log.kept().filter(driver).size() == 1) << log.kept().join(QLatin1Char('\n')).toStdString();
         // Still in the loader: nothing waited for it.
         EXPECT_TRUE(waitsOnAFifo());
         EXPECT_GE(LeftBehind::count(), 1);
@@ -191,6 +173,5 @@ TEST_F(DriverStall, AContextThatNeverComesFallsBackToSoftwareFramesNamingTheFile
     release = true;
     releaser.join();
     EXPECT_TRUE(waitUntil([] { return LeftBehind::count() == 0; }));
-    qInstallMessageHandler(g_previous);
     qunsetenv("LIBGL_DRIVERS_PATH");
 }

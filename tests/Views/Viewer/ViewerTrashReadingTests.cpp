@@ -1,12 +1,11 @@
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
-#include "App/Viewer/FakeMediaPlayer.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/AccessibilityReaderTestSupport.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/ImageViewerView.h"
-#include "Views/Viewer/ShareServices.h"
+#include "Views/Viewer/ViewerPaneTestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,14 +16,6 @@ using namespace TestSupport;
 using Heard = AccessibilityTest::Listener::Heard;
 
 namespace {
-
-class NoShare : public ShareServices {
-public:
-    bool canOpenWith() const override { return false; }
-    void openWith(const QString&, const QString&, Done done) override { done(false); }
-    bool canMail() const override { return false; }
-    void mail(const QString&, Done done) override { done(false); }
-};
 
 void writePicture(const QString& path)
 {
@@ -44,7 +35,7 @@ QString nameOf(QObject* object)
 // the answer reaches the state, as a dialog does.
 class TrashReadingFixture : public ShellFixture {
 protected:
-    NoShare share;
+    ViewerPanes::NoShare share;
     MainWindow* window = nullptr;
     AppState* state = nullptr;
     QString folder;
@@ -58,19 +49,8 @@ protected:
             writePicture(folder + QLatin1Char('/') + name);
         LumvexApp::Options o = options();
         ShellPanes panes = allPanes();
-        panes.browser = [](const PaneContext& c) -> QWidget* {
-            auto* browser = new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
-            browser->setFeatures(c.panes->features());
-            return browser;
-        };
-        panes.viewer = [this](const PaneContext& c) -> QWidget* {
-            ImageViewerView::Services services;
-            services.share = &share;
-            services.settings = c.settings;
-            services.panes = c.panes;
-            services.makePlayer = [] { return std::make_unique<FakeMediaPlayer>(); };
-            return new ImageViewerView(c.state, services);
-        };
+        panes.browser = ViewerPanes::browser();
+        panes.viewer = ViewerPanes::viewer(share);
         o.panes = panes;
         window = start(std::move(o));
         state = app->state();
@@ -95,15 +75,7 @@ protected:
     ImageViewerView* viewer() const { return window->findChild<ImageViewerView*>(); }
     BrowserCoreView* browser() const { return window->findChild<BrowserCoreView*>(); }
 
-    ImageRecord record(const QString& name) const
-    {
-        for (const ImageRecord& r : state->displayedImages()) {
-            if (r.filename == name)
-                return r;
-        }
-        ADD_FAILURE() << "no record " << name.toStdString();
-        return {};
-    }
+    ImageRecord record(const QString& name) const { return ViewerPanes::record(*state, name); }
 
     // What was heard landing in the window, the question aside.
     QList<Heard> focusesOf(const AccessibilityTest::Listener& listener) const

@@ -9,6 +9,7 @@
 #include "App/State/AppStateTestSupport.h"
 #include "TempHome.h"
 #include "TestSupport.h"
+#include "Utilities/DetachedCall.h"
 #include "Utilities/JsonSettingsFormat.h"
 #include "Views/MainWindow/Shell/ClassicShell.h"
 #include "Views/Common/Appearance.h"
@@ -83,6 +84,10 @@ protected:
             // once; one turn of the application loop clears it.
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
             QCoreApplication::exec();
+            // The quit gave up every detached read for good, as the process
+            // was ending: the next test's decodes and thumbnails would
+            // start none, and its pictures never come.
+            DetachedCall::resumeAfterAbandon();
         }
     }
 
