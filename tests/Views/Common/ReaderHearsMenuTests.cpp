@@ -129,6 +129,19 @@ protected:
         return grid && grid->isVisible() ? grid : nullptr;
     }
 
+    // The sidebar shown, once its places are in: they are read on a thread,
+    // and until then the keys are on a row with no menu ("New Album…"), so
+    // the Menu key opens none.
+    SidebarView* sidebarWithPlaces()
+    {
+        for (SidebarView* sidebar : window->findChildren<SidebarView*>()) {
+            if (sidebar->isVisible())
+                return waitUntil([&] { return sidebar->isSettled() && !sidebar->rows().isEmpty(); }) ? sidebar
+                                                                                                    : nullptr;
+        }
+        return nullptr;
+    }
+
     // The bar's menu that holds `entry`, open, reached from F10's first menu by Right.
     QMenu* openMenuHolding(QAction* entry)
     {
@@ -413,11 +426,7 @@ TEST_F(ReaderHearsMenuTest, AMenuOpenedFromTheKeysIsHeardOnItsFirstEntry)
         window->content()->focusBrowser();
         settle();
         if (c.sidebar) {
-            SidebarView* sidebar = nullptr;
-            for (SidebarView* s : window->findChildren<SidebarView*>()) {
-                if (s->isVisible())
-                    sidebar = s;
-            }
+            SidebarView* sidebar = sidebarWithPlaces();
             ASSERT_TRUE(sidebar);
             sidebar->setFocus(Qt::TabFocusReason);
             settle();
@@ -550,6 +559,16 @@ TEST_F(ReaderHearsMenuTest, AClosedMenuTellsTheControlWithTheKeysOnce)
         auto* header = window->findChild<PopContentHeader*>();
         return header ? header->sortButton() : nullptr;
     };
+    const auto onSidebar = [this]() -> QWidget* {
+        if (!gridOn(QStringLiteral("b_photo.jpg")))
+            return nullptr;
+        SidebarView* sidebar = sidebarWithPlaces();
+        if (!sidebar)
+            return nullptr;
+        sidebar->setFocus(Qt::TabFocusReason);
+        settle();
+        return sidebar->hasFocus() ? sidebar : nullptr;
+    };
     const QString copy = QStringLiteral("Copy");
     const Kind kinds[] = {
         {"F10, Pop", ThemeKind::pop, onGrid, keyOpens(Qt::Key_F10, Qt::NoModifier), copy},
@@ -559,6 +578,8 @@ TEST_F(ReaderHearsMenuTest, AClosedMenuTellsTheControlWithTheKeysOnce)
         {"Clay's sort", ThemeKind::clay, focused(claySort), space, QStringLiteral("Name")},
         {"Pop's sort", ThemeKind::pop, focused(popSort), space, QStringLiteral("Name")},
         {"rate", ThemeKind::classic, focused(rate), space, ViewerTexts::rateLabel(1.0f)},
+        {"sidebar", ThemeKind::classic, onSidebar, [](QWidget* sidebar) { QTest::keyClick(sidebar, Qt::Key_Menu); },
+         QString()},
     };
     const std::pair<Close, const char*> closings[] = {
         {Close::escape, "Escape"}, {Close::clickOutside, "a click outside"}, {Close::chooseSame, "a choice"}};
@@ -635,7 +656,8 @@ TEST_F(ReaderHearsMenuTest, AClosedMenuTellsTheControlWithTheKeysOnce)
             });
             closer.start();
             kind.open(control);
-            ASSERT_TRUE(waitUntil([&] { return closed && !QApplication::activePopupWidget(); }));
+            ASSERT_TRUE(waitUntil([&] { return closed && !QApplication::activePopupWidget(); }))
+                << (closed ? "the menu stayed open" : "no menu opened");
             ASSERT_TRUE(missing.isEmpty()) << "no entry " << missing.toStdString();
             ASSERT_TRUE(control);
             EXPECT_EQ(QApplication::focusWidget(), control.data())

@@ -326,6 +326,21 @@ void SidebarAccessible::focusMoved(SidebarView* view)
     Accessibility::send(event);
 }
 
+void SidebarAccessible::focusEntered(SidebarView* view)
+{
+    if (auto* self = dynamic_cast<SidebarAccessible*>(QAccessible::queryAccessibleInterface(view)))
+        self->forgetReportedFocus();
+}
+
+bool SidebarAccessible::focusLanded(SidebarView* view)
+{
+    auto* self = dynamic_cast<SidebarAccessible*>(QAccessible::queryAccessibleInterface(view));
+    if (!self)
+        return false;
+    focusMoved(view);
+    return self->reportedFocus().has_value();
+}
+
 // ---- the tree ----
 
 std::optional<QString> SidebarAccessible::defaultName() const

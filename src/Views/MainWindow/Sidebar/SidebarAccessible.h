@@ -31,6 +31,11 @@ public:
     // when it gains or loses the focus (only while one listens).
     static void linesChanged(SidebarView* view);
     static void focusMoved(SidebarView* view);
+    // The keys came (back) to the sidebar: its row is told again, though a
+    // reader heard it before they left (for a menu). Then, on the next
+    // turn, focusLanded() tells it unless told since; true when a row was.
+    static void focusEntered(SidebarView* view);
+    static bool focusLanded(SidebarView* view);
 
     // QAccessibleInterface
     int childCount() const override;

@@ -7,6 +7,7 @@
 #include "Utilities/Async.h"
 #include "Views/Common/Accessibility.h"
 #include "Views/Common/BandedScrollBar.h"
+#include "Views/Common/FocusLanding.h"
 #include "Views/MainWindow/Sidebar/SidebarAccessible.h"
 #include "Views/MainWindow/Sidebar/SidebarRowMetrics.h"
 
@@ -443,8 +444,25 @@ void SidebarView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
-    if (Accessibility::isActive())
-        SidebarAccessible::focusMoved(this);
+    if (!Accessibility::isActive())
+        return;
+    // Qt tells the tree itself once this returns, and again as a menu closes
+    // over it: held, so the row told on the next turn is the one landing a
+    // reader hears (the tree, when it has no row). A reader that heard the
+    // row before the menu opened hears it again: the keys came back.
+    SidebarAccessible::focusEntered(this);
+    FocusLanding::hold(this);
+    if (!m_landingTellQueued) {
+        m_landingTellQueued = true;
+        QMetaObject::invokeMethod(this, [this] { tellLanding(); }, Qt::QueuedConnection);
+    }
+}
+
+void SidebarView::tellLanding()
+{
+    m_landingTellQueued = false;
+    const bool told = hasFocus() && SidebarAccessible::focusLanded(this);
+    FocusLanding::release(this, !told);
 }
 
 void SidebarView::focusOutEvent(QFocusEvent* event)

@@ -144,6 +144,9 @@ private:
     void toggle(int line);
     int keyboardLine() const;
     void moveKeyboardTo(int line);
+    // Tells a reader the row the keys landed on, once, after Qt's own word
+    // for the tree was held back.
+    void tellLanding();
     // From the keys, the menu opens on its first entry.
     void showMenu(int line, const QPoint& globalPos, bool fromKeys = false);
     void startPinnedDrag(int line);
@@ -192,6 +195,7 @@ private:
     QString m_dropKey;
     QString m_keyboardKey;
     int m_paintKeyboardLine = -1; // while painting: the focused row, -1 unfocused
+    bool m_landingTellQueued = false;
     std::unique_ptr<DragInfo> m_drag;
     QPoint m_pressPos;
     int m_pressLine = -1;
