@@ -6,6 +6,7 @@
 #include "App/Theme/PopPalette.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/EntryMenus.h"
+#include "Views/Common/FocusLanding.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Common/ValueMenu.h"
@@ -74,11 +75,14 @@ PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& en
     m_star = new PopStarSticker(this);
 
     m_sort = new PopMenuButton(QStringLiteral("arrow.up.arrow.down"), roundDiameter, this);
-    m_sort->setHelp(Localization::text("排序方式"));
+    // Named by its key and order (refreshNow), as Clay's; what it does is its description.
+    m_sort->setToolTip(Localization::text("排序方式"));
     m_sortMenu = new QMenu(m_sort);
     m_sortMenu->setAccessibleName(Localization::text("排序方式"));
     connect(m_sortMenu, &QMenu::aboutToShow, this, &PopContentHeader::fillSortMenu);
     m_sort->setMenu(m_sortMenu);
+    // The button reads the order chosen before the menu gives it the keys back.
+    FocusLanding::chooseBeforeClosing(m_sortMenu, m_sort);
     ValueMenu::opensOnChoice(m_sortMenu);
 
     m_view = new PopMenuButton(CommandBarModel::viewModeSymbol(m_state.viewMode()), roundDiameter, this);
@@ -99,7 +103,10 @@ PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& en
 
     m_actions = new PopActionRow(m_state, CommandBarModel(m_state, m_env.menus, panes), this);
 
+    FocusLanding::setCatchUp(this, [this] { refreshNow(); });
+
     for (auto signal : {&AppState::canGoBackChanged, &AppState::canGoForwardChanged, &AppState::viewModeChanged,
+                        &AppState::sortKeyChanged, &AppState::sortAscendingChanged,
                         &AppState::isInfoPanelVisibleChanged, &AppState::currentFolderChanged,
                         &AppState::currentAlbumChanged, &AppState::imagesChanged, &AppState::displayedImagesChanged,
                         &AppState::subfoldersChanged, &AppState::isScanningChanged, &AppState::searchTextChanged,
@@ -185,6 +192,11 @@ void PopContentHeader::refreshNow()
     enableNavigation(m_navigation);
     m_view->setSymbol(CommandBarModel::viewModeSymbol(m_state.viewMode()));
     m_info->setHelp(infoPanelHelp());
+    const QString sortKey = AppState::title(m_state.sortKey());
+    // Under the viewer, a sort chosen from the menu bar is heard as the button shows again.
+    WhenShown::setName(m_sort, m_state.sortAscending() ? Localization::format("%@，升序", sortKey)
+                                                       : Localization::format("%@，降序", sortKey));
+    WhenShown::setDescription(m_sort, m_sort->toolTip());
     const qsizetype count = m_state.images().size();
     const bool star = !m_state.isScanning() && count > 0;
     bool changed = takeSummary();
