@@ -11,12 +11,6 @@ QAccessible::UpdateHandler& handlerBelow()
     return handler;
 }
 
-bool& installed()
-{
-    static bool is = false;
-    return is;
-}
-
 bool isBeingBuilt(QAccessibleEvent* event)
 {
     switch (event->type()) {
@@ -62,16 +56,14 @@ void install()
     if (currentHandler() == &withoutUnbuiltNews)
         return;
     handlerBelow() = QAccessible::installUpdateHandler(&withoutUnbuiltNews);
-    installed() = true;
 }
 
 void uninstall()
 {
-    if (!installed() || currentHandler() != &withoutUnbuiltNews)
+    if (currentHandler() != &withoutUnbuiltNews)
         return;
     QAccessible::installUpdateHandler(handlerBelow());
     handlerBelow() = nullptr;
-    installed() = false;
 }
 
 } // namespace UnbuiltWindowQuiet

@@ -12,11 +12,9 @@
 
 namespace {
 
-// The parts kept quiet now, the windows being made, and whoever heard a
-// reader's events before.
+// The parts kept quiet now, and whoever heard a reader's events before.
 struct QuietParts {
     QList<QPointer<QWidget>> parts;
-    QList<QPointer<QWidget>> unshown;
     QAccessible::UpdateHandler before = nullptr;
     bool installed = false;
 };
@@ -44,21 +42,6 @@ bool isKeptBack(const QWidget* source)
     for (const QPointer<QWidget>& part : quietParts().parts) {
         if (part && (part == source || part->isAncestorOf(source)))
             return true;
-    }
-    return false;
-}
-
-// Whether `source` lies in a window being made that has not shown yet. A
-// combo box's list is a window of its own inside it.
-bool isUnshown(const QWidget* source)
-{
-    for (const QPointer<QWidget>& window : quietParts().unshown) {
-        if (!window || window->isVisible())
-            continue;
-        for (const QWidget* w = source; w; w = w->parentWidget()) {
-            if (w == window)
-                return true;
-        }
     }
     return false;
 }
@@ -209,8 +192,6 @@ void quietHandler(QAccessibleEvent* event)
     // That a part hides, goes or is made is news whether or not it shows.
     const bool news = type == QAccessible::ObjectHide || type == QAccessible::ObjectShow
                       || type == QAccessible::ObjectDestroyed || type == QAccessible::ObjectCreated;
-    if (!news && isUnshown(source))
-        return;
     if (!news && isKeptBack(source)) {
         keepBack(event, source);
         return;
@@ -268,36 +249,6 @@ private:
     std::vector<std::unique_ptr<WhenShown::Quiet>> m_open;
 };
 
-void listen()
-{
-    QuietParts& q = quietParts();
-    if (!q.installed) {
-        q.before = QAccessible::installUpdateHandler(&quietHandler);
-        q.installed = true;
-    }
-}
-
-void stopListening()
-{
-    QuietParts& q = quietParts();
-    q.parts.removeAll(QPointer<QWidget>());
-    q.unshown.removeAll(QPointer<QWidget>());
-    // A handler installed over this one since passes events on to it: it
-    // stays, passing everything.
-    if (q.parts.isEmpty() && q.unshown.isEmpty() && q.installed && currentHandler() == &quietHandler) {
-        QAccessible::installUpdateHandler(q.before);
-        q.before = nullptr;
-        q.installed = false;
-    }
-}
-
-void forget(QList<QPointer<QWidget>>& list, const QPointer<QWidget>& widget)
-{
-    const qsizetype at = list.lastIndexOf(widget);
-    if (at >= 0)
-        list.removeAt(at);
-}
-
 } // namespace
 
 namespace WhenShown {
@@ -308,34 +259,30 @@ Quiet::Quiet(QWidget* part)
         return;
     m_part = part;
     m_armed = true;
-    quietParts().parts.append(m_part);
-    listen();
+    QuietParts& q = quietParts();
+    q.parts.append(m_part);
+    if (!q.installed) {
+        q.before = QAccessible::installUpdateHandler(&quietHandler);
+        q.installed = true;
+    }
 }
 
 Quiet::~Quiet()
 {
     if (!m_armed)
         return;
-    forget(quietParts().parts, m_part);
-    stopListening();
-}
-
-Unshown::Unshown(QWidget* window)
-{
-    if (!window || window->isVisible() || !QAccessible::isActive())
-        return;
-    m_window = window;
-    m_armed = true;
-    quietParts().unshown.append(m_window);
-    listen();
-}
-
-Unshown::~Unshown()
-{
-    if (!m_armed)
-        return;
-    forget(quietParts().unshown, m_window);
-    stopListening();
+    QuietParts& q = quietParts();
+    const qsizetype at = q.parts.lastIndexOf(m_part);
+    if (at >= 0)
+        q.parts.removeAt(at);
+    q.parts.removeAll(QPointer<QWidget>());
+    // A handler installed over this one since passes events on to it: it
+    // stays, passing everything.
+    if (q.parts.isEmpty() && q.installed && currentHandler() == &quietHandler) {
+        QAccessible::installUpdateHandler(q.before);
+        q.before = nullptr;
+        q.installed = false;
+    }
 }
 
 void quietWhileHidden(QAbstractItemView* view)

@@ -52,22 +52,6 @@ private:
     bool m_armed = false;
 };
 
-// While it lives, what `window` or a part inside it tells a reader before
-// the window first shows (a control's words set as it is made, a row hidden
-// before anyone sees it) is dropped: a reader reads the window whole as it
-// shows, and would otherwise hear every control named as it is built.
-class Unshown {
-public:
-    explicit Unshown(QWidget* window);
-    ~Unshown();
-    Unshown(const Unshown&) = delete;
-    Unshown& operator=(const Unshown&) = delete;
-
-private:
-    QPointer<QWidget> m_window;
-    bool m_armed = false;
-};
-
 // An item view and its headers keep their model's changes quiet while out of
 // sight and tell them as one reset as they show. Call after setModel().
 void quietWhileHidden(QAbstractItemView* view);

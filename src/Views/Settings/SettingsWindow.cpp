@@ -16,7 +16,6 @@
 #include "Views/Common/ChoiceGroup.h"
 #include "Views/Common/SegmentButton.h"
 #include "Views/Common/ThemeColor.h"
-#include "Views/Common/WhenShown.h"
 #include "Views/Settings/Stepper.h"
 
 #include <QApplication>
@@ -156,9 +155,6 @@ SettingsWindow::SettingsWindow(Environment environment, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_env(std::move(environment))
 {
-    // Read whole as it shows: each control named as it is made would be
-    // heard first, the rows it hides among them.
-    const WhenShown::Unshown unshown(this);
     // A window to a screen reader, named by its title, not an unnamed filler;
     // the role before anything makes its interface.
     Accessibility::setRole(this, QAccessible::Window);

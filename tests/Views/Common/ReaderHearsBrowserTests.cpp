@@ -467,6 +467,15 @@ TEST_F(ReaderHearsBrowserTest, ChoosingFilesIsHeardOnlyFromWhatShows)
                 auto* part = static_cast<QWidget*>(nullptr);
                 for (QWidget* w : widgets)
                     part = w == h.object ? w : part;
+                // A text field's own scroll bar, turned off for good, is no
+                // part a reader can reach: Qt moves it as the text changes.
+                const auto* field = part && part->parentWidget()
+                                        ? qobject_cast<QAbstractScrollArea*>(part->parentWidget()->parentWidget())
+                                        : nullptr;
+                if (qobject_cast<QScrollBar*>(part) && field
+                    && field->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                    && field->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                    continue;
                 EXPECT_FALSE(tells && !h.shown && part && !part->isVisible())
                     << "heard from a hidden part: " << int(h.type) << " " << part->metaObject()->className() << " '"
                     << h.name.toStdString() << "'";

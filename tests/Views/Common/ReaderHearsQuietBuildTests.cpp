@@ -4,6 +4,7 @@
 #include "App/Theme/ThemeKind.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/Common/UnbuiltWindowQuiet.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 #include "Views/MainWindow/Header/CommandBarView.h"
 #include "Views/MainWindow/Header/DisplaySettingsPopover.h"
@@ -210,6 +211,9 @@ TEST_F(ReaderHearsQuietBuildTest, AWindowOrPanelOpensWithoutItsControlsHeardRena
         settings->setAppearanceMode(c.mode);
         startIn(c.theme);
         AccessibilityTest::Listener listener;
+        // In front of the listener, as the app has it in front of the
+        // platform's bridge.
+        UnbuiltWindowQuiet::install();
         QPointer<QWidget> opened = c.open();
         ASSERT_TRUE(opened);
         settle();

@@ -12,7 +12,6 @@
 #include "Views/MainWindow/Header/HeaderButtons.h"
 #include "Views/Common/FormWheelGuard.h"
 #include "Views/Common/ThemeColor.h"
-#include "Views/Common/WhenShown.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -53,9 +52,6 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
                                                     environment.settings.themeKind(), environment.builtThemes))
     , m_languageChoice(environment.settings.appLanguage())
 {
-    // Read whole as it opens: each control named as it is made would be
-    // heard first, the rows it hides among them.
-    const WhenShown::Unshown unshown(this);
     setAttribute(Qt::WA_DeleteOnClose);
     FormWheelGuard::setForm(this);
     // Every theme's header hands in the menus; the relaunch comes with them.
