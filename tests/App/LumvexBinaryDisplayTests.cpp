@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <algorithm>
 #include <csignal>
@@ -130,4 +135,173 @@ TEST(LumvexBinaryDisplay, AGraphicsDriverThatCannotLoadLeavesTheWindowAnswering)
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << log.toStdString();
         EXPECT_EQ(app.exitCode(), 0) << log.toStdString();
     }
+}
+
+namespace {
+
+QProcessEnvironment privateEnvironment(const QTemporaryDir& scratch)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString runtime = scratch.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("HOME"), scratch.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), scratch.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), scratch.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), scratch.filePath(QStringLiteral("state")));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return env;
+}
+
+QByteArray digestOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+// A WebP file as its header says it is whole: the RIFF chunk's size plus
+// its own eight bytes is the file's size.
+bool wholeWebP(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP"
+        && qFromLittleEndian<quint32>(head.constData() + 4) + 8 == quint64(file.size());
+}
+
+QStringList namesIn(const QString& folder, const QString& pattern)
+{
+    QStringList out;
+    QDirIterator it(folder, {pattern}, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    return out;
+}
+
+// Presses `keys` (xdotool's names) in the window xdotool finds active.
+bool press(const QString& xdotool, const QStringList& keys)
+{
+    QProcess p;
+    p.start(xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+                                 QStringLiteral("50")} + keys);
+    return p.waitForFinished(30000) && p.exitCode() == 0;
+}
+
+// The visible windows of process `pid` (named as `name` matches), as
+// xdotool finds them.
+QStringList windowsOf(const QString& xdotool, qint64 pid, const QString& name = {})
+{
+    QStringList arguments{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                          QString::number(pid)};
+    if (!name.isEmpty())
+        arguments << QStringLiteral("--name") << name;
+    QProcess p;
+    p.start(xdotool, arguments);
+    if (!p.waitForFinished(30000))
+        return {};
+    QStringList out;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty())
+            out << QString::fromLatin1(line.trimmed());
+    return out;
+}
+
+} // namespace
+
+// SIGTERM while a batch asked for with keys converts six large photos to
+// WebP beside them: the run stops after the pictures under way, and the
+// process ends in order with status 0. The originals are byte for byte as
+// they were, each WebP written is whole, and no temporary is left in the
+// folder or in Lumvex's own. The signal comes once the first WebP is there,
+// so the run is under way with pictures still to go.
+TEST(LumvexBinaryDisplay, SigtermDuringABatchStopsAfterThePicturesUnderWay)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool presses the keys (scripts/install-deps.sh installs it)";
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString folder = scratch.filePath(QStringLiteral("photos"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Noise, slow to encode. The first photo is small: its WebP comes while
+    // the large ones that started beside it are far from done, and the last
+    // has not started.
+    QHash<QString, QByteArray> originals;
+    QRandomGenerator noise(87);
+    for (int i = 0; i < 6; ++i) {
+        QImage photo(i == 0 ? QSize(600, 450) : QSize(2400, 1800), QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            noise.fillRange(reinterpret_cast<quint32*>(photo.scanLine(y)), photo.width());
+        const QString path = folder + QStringLiteral("/photo-%1.jpg").arg(i + 1);
+        ASSERT_TRUE(photo.save(path, "JPEG", 92));
+        originals.insert(path, digestOf(path));
+    }
+
+    QProcess app;
+    app.setProcessEnvironment(privateEnvironment(scratch));
+    app.setStandardOutputFile(QProcess::nullDevice());
+    QByteArray log;
+    QObject::connect(&app, &QProcess::readyReadStandardError, [&] { log += app.readAllStandardError(); });
+    // Opened from outside, the photos are selected once their folder is
+    // listed, and the log says so; the viewer shows the first.
+    app.start(QStringLiteral(LUMVEX_BINARY), originals.keys());
+    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] {
+        return log.contains("open from outside: selected") || app.state() == QProcess::NotRunning;
+    }, std::chrono::seconds(60))) << log.toStdString();
+    ASSERT_EQ(app.state(), QProcess::Running) << log.toStdString();
+    EXPECT_TRUE(log.contains("selected 6 files")) << log.toStdString();
+
+    // Back to the grid with the photos selected, the menu's batch entry
+    // (fourth from the end), the sheet's format by its first letter, and the
+    // sheet's start, the last in its keys' order.
+    QProcess search;
+    search.start(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--pid"), QString::number(app.processId())});
+    ASSERT_TRUE(search.waitForFinished(30000));
+    const QString window = QString::fromLatin1(search.readAllStandardOutput().split('\n').first().trimmed());
+    ASSERT_FALSE(window.isEmpty()) << "no window of Lumvex's on the display";
+    QProcess activate;
+    activate.start(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    ASSERT_TRUE(activate.waitForFinished(30000));
+    ASSERT_TRUE(press(xdotool, {QStringLiteral("Escape")}));
+    // The grid shows: its six thumbnails are in the cache.
+    const QString thumbnails = scratch.filePath(QStringLiteral("cache/Lumvex/Thumbnails"));
+    ASSERT_TRUE(waitUntil([&] { return namesIn(thumbnails, QStringLiteral("*.v2")).size() >= 6; },
+                          std::chrono::seconds(60)));
+    ASSERT_TRUE(press(xdotool, {QStringLiteral("Menu")}));
+    ASSERT_TRUE(waitUntil([&] { return windowsOf(xdotool, app.processId()).size() >= 2; })) << "no menu";
+    ASSERT_TRUE(press(xdotool, {QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+                                QStringLiteral("Return")}));
+    ASSERT_TRUE(waitUntil([&] {
+        return !windowsOf(xdotool, app.processId(), QStringLiteral("^(Batch Processing|批量处理)$")).isEmpty();
+    })) << "the batch sheet did not open";
+    ASSERT_TRUE(press(xdotool, {QStringLiteral("w"), QStringLiteral("shift+Tab"), QStringLiteral("space")}));
+    ASSERT_TRUE(waitUntil([&] { return !namesIn(folder, QStringLiteral("*.webp")).isEmpty(); },
+                          std::chrono::seconds(120)))
+        << "no WebP written: " << log.toStdString();
+
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(60000)) << "still running a minute after the signal";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << log.toStdString();
+    EXPECT_EQ(app.exitCode(), 0) << log.toStdString();
+
+    const QStringList written = namesIn(folder, QStringLiteral("*.webp"));
+    EXPECT_GE(written.size(), 1);
+    EXPECT_LT(written.size(), 6) << "the run went on to its end after the signal";
+    for (const QString& path : written)
+        EXPECT_TRUE(wholeWebP(path)) << path.toStdString();
+    for (auto it = originals.cbegin(); it != originals.cend(); ++it)
+        EXPECT_EQ(digestOf(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(namesIn(folder, QStringLiteral("*")).size(), 6 + written.size());
+    EXPECT_TRUE(namesIn(folder, QStringLiteral(".lumvex-*")).isEmpty());
+    EXPECT_TRUE(namesIn(scratch.path(), QStringLiteral(".lumvex-*")).isEmpty());
 }
