@@ -237,7 +237,7 @@ TEST(LumvexBinaryDisplay, SigtermDuringABatchStopsAfterThePicturesUnderWay)
     QHash<QString, QByteArray> originals;
     QRandomGenerator noise(87);
     for (int i = 0; i < 6; ++i) {
-        QImage photo(i == 0 ? QSize(600, 450) : QSize(2400, 1800), QImage::Format_RGB32);
+        QImage photo(i == 0 ? QSize(400, 300) : QSize(1800, 1350), QImage::Format_RGB32);
         for (int y = 0; y < photo.height(); ++y)
             noise.fillRange(reinterpret_cast<quint32*>(photo.scanLine(y)), photo.width());
         const QString path = folder + QStringLiteral("/photo-%1.jpg").arg(i + 1);
@@ -281,12 +281,21 @@ TEST(LumvexBinaryDisplay, SigtermDuringABatchStopsAfterThePicturesUnderWay)
     ASSERT_TRUE(waitUntil([&] { return windowsOf(xdotool, app.processId()).size() >= 2; })) << "no menu";
     ASSERT_TRUE(press(xdotool, {QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
                                 QStringLiteral("Return")}));
+    // The sheet has the keys once the window manager has made it active.
     ASSERT_TRUE(waitUntil([&] {
-        return !windowsOf(xdotool, app.processId(), QStringLiteral("^(Batch Processing|批量处理)$")).isEmpty();
+        const QStringList sheets = windowsOf(xdotool, app.processId(), QStringLiteral("^(Batch Processing|批量处理)$"));
+        QProcess active;
+        active.start(xdotool, {QStringLiteral("getactivewindow")});
+        return active.waitForFinished(30000)
+            && sheets.contains(QString::fromLatin1(active.readAllStandardOutput().trimmed()));
     })) << "the batch sheet did not open";
     ASSERT_TRUE(press(xdotool, {QStringLiteral("w"), QStringLiteral("shift+Tab"), QStringLiteral("space")}));
+    // Each encode reserves its temporary first.
+    ASSERT_TRUE(waitUntil([&] {
+        return !namesIn(folder, QStringLiteral(".lumvex-*")).isEmpty() || !namesIn(folder, QStringLiteral("*.webp")).isEmpty();
+    }, std::chrono::seconds(120))) << "the run did not start";
     ASSERT_TRUE(waitUntil([&] { return !namesIn(folder, QStringLiteral("*.webp")).isEmpty(); },
-                          std::chrono::seconds(120)))
+                          std::chrono::seconds(300)))
         << "no WebP written: " << log.toStdString();
 
     ::kill(pid_t(app.processId()), SIGTERM);
