@@ -1,3 +1,4 @@
+#include "Platform/PrivateBus.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -196,24 +197,127 @@ bool press(const QString& xdotool, const QStringList& keys)
     return p.waitForFinished(30000) && p.exitCode() == 0;
 }
 
-// The visible windows of process `pid` (named as `name` matches), as
-// xdotool finds them.
-QStringList windowsOf(const QString& xdotool, qint64 pid, const QString& name = {})
-{
-    QStringList arguments{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                          QString::number(pid)};
-    if (!name.isEmpty())
-        arguments << QStringLiteral("--name") << name;
-    QProcess p;
-    p.start(xdotool, arguments);
-    if (!p.waitForFinished(30000))
-        return {};
-    QStringList out;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty())
-            out << QString::fromLatin1(line.trimmed());
-    return out;
-}
+// What a screen reader hears of the keys: a listener on the accessibility
+// bus, in a process of its own, prints each object that takes the focus
+// and each window made active, a line each ("focus<TAB>role<TAB>name").
+constexpr char kKeysHeard[] = R"py(
+import pyatspi
+from gi.repository import Gio, GLib
+
+def heard(event):
+    if event.type.startswith("object:state-changed:focused") and not event.detail1:
+        return
+    try:
+        role, name = event.source.getRoleName(), event.source.name
+    except Exception:
+        return
+    kind = "window" if event.type.startswith("window:") else "focus"
+    print(f"{kind}\t{role}\t{name}", flush=True)
+
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+              GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled", GLib.Variant("b", True))),
+              None, Gio.DBusCallFlags.NONE, -1, None)
+pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused", "window:activate")
+print("ready", flush=True)
+pyatspi.Registry.start()
+)py";
+
+// A session bus of the test's own with the accessibility bus on it, and
+// the listener above: the keys are sent only once the control they are
+// for has them.
+class KeysHeard {
+public:
+    struct Line {
+        QString kind, role, name;
+    };
+
+    bool start(QProcessEnvironment& env)
+    {
+        if (!m_bus.start())
+            return false;
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address);
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        m_launcher.setProcessEnvironment(env);
+        m_launcher.setStandardOutputFile(QProcess::nullDevice());
+        m_launcher.setStandardErrorFile(QProcess::nullDevice());
+        m_launcher.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
+        if (!m_launcher.waitForStarted(5000))
+            return false;
+        // The accessibility bus is there once the launcher answers on the session bus.
+        const bool up = waitUntil([&] {
+            QProcess ask;
+            ask.setProcessEnvironment(env);
+            ask.start(QStringLiteral("dbus-send"),
+                      {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                       QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                       QStringLiteral("org.a11y.Bus.GetAddress")});
+            return ask.waitForFinished(5000) && ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0;
+        }, std::chrono::seconds(60));
+        if (!up)
+            return false;
+        m_listener.setProcessEnvironment(env);
+        m_listener.setStandardErrorFile(QProcess::nullDevice());
+        QObject::connect(&m_listener, &QProcess::readyReadStandardOutput, [this] {
+            while (m_listener.canReadLine()) {
+                const QStringList parts = QString::fromUtf8(m_listener.readLine()).trimmed().split(QLatin1Char('\t'));
+                if (parts.size() == 3)
+                    m_heard.append({parts[0], parts[1], parts[2]});
+                else if (parts.value(0) == QLatin1String("ready"))
+                    m_ready = true;
+            }
+        });
+        // Debian's python3-pyatspi is for the system's Python.
+        m_listener.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kKeysHeard)});
+        return waitUntil([&] { return m_ready || m_listener.state() == QProcess::NotRunning; },
+                         std::chrono::seconds(60))
+            && m_ready;
+    }
+
+    ~KeysHeard()
+    {
+        for (QProcess* p : {&m_listener, &m_launcher}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(10000)) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+        }
+    }
+
+    // How many lines were heard so far: a wait after a key starts there.
+    qsizetype mark() const { return m_heard.size(); }
+
+    // Waits for a line from `from` on that `is` takes; its index, or -1.
+    qsizetype waitFor(qsizetype from, const std::function<bool(const Line&)>& is)
+    {
+        qsizetype found = -1;
+        waitUntil([&] {
+            for (qsizetype i = from; i < m_heard.size() && found < 0; ++i)
+                if (is(m_heard[i]))
+                    found = i;
+            return found >= 0;
+        }, std::chrono::seconds(120));
+        return found;
+    }
+
+    std::string said() const
+    {
+        std::string out;
+        for (const Line& l : m_heard)
+            out += (l.kind + QLatin1Char(' ') + l.role + QStringLiteral(" \"") + l.name + QStringLiteral("\"\n")).toStdString();
+        return out;
+    }
+
+private:
+    PrivateBus m_bus;
+    QProcess m_launcher;
+    QProcess m_listener;
+    QList<Line> m_heard;
+    bool m_ready = false;
+};
 
 } // namespace
 
@@ -245,8 +349,12 @@ TEST(LumvexBinaryDisplay, SigtermDuringABatchStopsAfterThePicturesUnderWay)
         originals.insert(path, digestOf(path));
     }
 
+    QProcessEnvironment env = privateEnvironment(scratch);
+    KeysHeard heard;
+    ASSERT_TRUE(heard.start(env)) << "no accessibility bus or listener (scripts/install-deps.sh installs "
+                                     "at-spi2-core, dbus-daemon and python3-pyatspi)";
     QProcess app;
-    app.setProcessEnvironment(privateEnvironment(scratch));
+    app.setProcessEnvironment(env);
     app.setStandardOutputFile(QProcess::nullDevice());
     QByteArray log;
     QObject::connect(&app, &QProcess::readyReadStandardError, [&] { log += app.readAllStandardError(); });
@@ -260,9 +368,6 @@ TEST(LumvexBinaryDisplay, SigtermDuringABatchStopsAfterThePicturesUnderWay)
     ASSERT_EQ(app.state(), QProcess::Running) << log.toStdString();
     EXPECT_TRUE(log.contains("selected 6 files")) << log.toStdString();
 
-    // Back to the grid with the photos selected, the menu's batch entry
-    // (fourth from the end), the sheet's format by its first letter, and the
-    // sheet's start, the last in its keys' order.
     QProcess search;
     search.start(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                            QStringLiteral("--pid"), QString::number(app.processId())});
@@ -272,24 +377,41 @@ TEST(LumvexBinaryDisplay, SigtermDuringABatchStopsAfterThePicturesUnderWay)
     QProcess activate;
     activate.start(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     ASSERT_TRUE(activate.waitForFinished(30000));
+
+    // Each key goes once what it is for has the keys, as a reader hears it:
+    // Escape from the viewer's photo back to the grid, the Menu key
+    // there, four times Up to the menu's batch entry (fourth from the end),
+    // Return; in the sheet, the format by its first letter and Return, which
+    // presses Start.
+    using Line = KeysHeard::Line;
+    const auto named = [](const Line& l, const char* english, const char* chinese) {
+        return l.name.startsWith(QLatin1String(english)) || l.name.startsWith(QString::fromUtf8(chinese));
+    };
+    const qsizetype viewer = heard.waitFor(0, [](const Line& l) {
+        return l.kind == QLatin1String("focus") && l.role != QLatin1String("list item") && l.name.startsWith(QLatin1String("photo-"));
+    });
+    ASSERT_GE(viewer, 0) << "the viewer never had the keys:\n" << heard.said();
+    qsizetype from = heard.mark();
     ASSERT_TRUE(press(xdotool, {QStringLiteral("Escape")}));
-    // The grid shows: its six thumbnails are in the cache.
-    const QString thumbnails = scratch.filePath(QStringLiteral("cache/Lumvex/Thumbnails"));
-    ASSERT_TRUE(waitUntil([&] { return namesIn(thumbnails, QStringLiteral("*.v2")).size() >= 6; },
-                          std::chrono::seconds(60)));
+    const qsizetype grid = heard.waitFor(from, [](const Line& l) {
+        return l.kind == QLatin1String("focus") && l.role == QLatin1String("list item");
+    });
+    ASSERT_GE(grid, 0) << "the grid never had the keys:\n" << heard.said();
+    from = heard.mark();
     ASSERT_TRUE(press(xdotool, {QStringLiteral("Menu")}));
-    ASSERT_TRUE(waitUntil([&] { return windowsOf(xdotool, app.processId()).size() >= 2; })) << "no menu";
-    ASSERT_TRUE(press(xdotool, {QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
-                                QStringLiteral("Return")}));
-    // The sheet has the keys once the window manager has made it active.
-    ASSERT_TRUE(waitUntil([&] {
-        const QStringList sheets = windowsOf(xdotool, app.processId(), QStringLiteral("^(Batch Processing|批量处理)$"));
-        QProcess active;
-        active.start(xdotool, {QStringLiteral("getactivewindow")});
-        return active.waitForFinished(30000)
-            && sheets.contains(QString::fromLatin1(active.readAllStandardOutput().trimmed()));
-    })) << "the batch sheet did not open";
-    ASSERT_TRUE(press(xdotool, {QStringLiteral("w"), QStringLiteral("shift+Tab"), QStringLiteral("space")}));
+    ASSERT_GE(heard.waitFor(from, [](const Line& l) { return l.role == QLatin1String("menu item"); }), 0)
+        << "no menu:\n" << heard.said();
+    from = heard.mark();
+    ASSERT_TRUE(press(xdotool, {QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up")}));
+    ASSERT_GE(heard.waitFor(from, [&](const Line& l) {
+        return l.role == QLatin1String("menu item") && named(l, "Batch Process", "批量处理");
+    }), 0) << "the menu's batch entry never had the keys:\n" << heard.said();
+    from = heard.mark();
+    ASSERT_TRUE(press(xdotool, {QStringLiteral("Return")}));
+    ASSERT_GE(heard.waitFor(from, [&](const Line& l) {
+        return l.kind == QLatin1String("focus") && l.role == QLatin1String("combo box") && named(l, "Format", "格式");
+    }), 0) << "the batch sheet's format never had the keys:\n" << heard.said();
+    ASSERT_TRUE(press(xdotool, {QStringLiteral("w"), QStringLiteral("Return")}));
     // Each encode reserves its temporary first.
     ASSERT_TRUE(waitUntil([&] {
         return !namesIn(folder, QStringLiteral(".lumvex-*")).isEmpty() || !namesIn(folder, QStringLiteral("*.webp")).isEmpty();
