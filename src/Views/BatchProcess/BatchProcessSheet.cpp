@@ -667,10 +667,10 @@ void BatchProcessSheet::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // Return on a button that is no default (Cancel, a reset) presses that
-    // button, never Start behind it.
+    // Return on a form's button that is no default (Cancel, a reset)
+    // presses that button, never Start behind it. The outcome keeps Done.
     auto* button = qobject_cast<QPushButton*>(focus);
-    if (ours && button && !button->isDefault() && FocusKeys::isReturn(*event)) {
+    if (ours && button && !button->isDefault() && FocusKeys::isReturn(*event) && m_pages->currentIndex() == 0) {
         if (button->isEnabled())
             button->click();
         event->accept();

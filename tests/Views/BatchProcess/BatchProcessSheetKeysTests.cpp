@@ -37,10 +37,11 @@ using Phase = BatchProcessModel::Phase;
 class QuietDesktop : public DesktopServices {
 public:
     int beeps = 0;
+    int reveals = 0;
     std::optional<QString> chooseFolder(const QString&, const QString&) override { return std::nullopt; }
     void openInDefaultApplication(const QString&, const std::function<void()>&) override {}
-    void revealInFileManager(const QStringList&) override {}
-    void revealInFileManager(const QStringList&, const std::function<void()>&) override {}
+    void revealInFileManager(const QStringList&) override { ++reveals; }
+    void revealInFileManager(const QStringList&, const std::function<void()>&) override { ++reveals; }
     void beep() override { ++beeps; }
 };
 
@@ -264,7 +265,7 @@ TEST_F(BatchSheetKeysTest, WithStartUnavailableReturnDoesNothing)
 // Where Return has a use of its own it keeps it: in an open pop-up it
 // chooses the entry and leaves the sheet set up (the next Return starts);
 // on a focused Cancel or reset button it presses that button, never Start
-// behind it.
+// behind it; on the outcome it is Done's, as before.
 TEST_F(BatchSheetKeysTest, KeysThatAreNotTheFormsKeepTheirOwnMeaning)
 {
     {
@@ -290,6 +291,14 @@ TEST_F(BatchSheetKeysTest, KeysThatAreNotTheFormsKeepTheirOwnMeaning)
         QTest::keyClick(format, Qt::Key_Return);
         EXPECT_EQ(sheet->model().phase(), Phase::running);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet->model().phase() == Phase::finished; }));
+        // The outcome's Return is Done's, from its reveal button too.
+        QPushButton* reveal = button(*sheet, "在文件管理器中显示");
+        ASSERT_TRUE(reveal);
+        reveal->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(reveal, Qt::Key_Return);
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_EQ(sheet->result(), QDialog::Accepted);
+        EXPECT_EQ(desktop.reveals, 0);
     }
     for (const char* name : {"取消", "全部恢复默认"}) {
         SCOPED_TRACE(name);
