@@ -91,8 +91,8 @@ BatchProcessSheet::BatchProcessSheet(const QList<ImageRecord>& images, bool star
                                      const Environment& environment, QWidget* parent)
     : QDialog(parent), m_env(environment)
 {
-    // Return or Escape in one of its fields ends there; the next is the sheet's.
-    TextFieldKeyGuard::setKeyHome(this, this);
+    // No key home: Return in a field goes on to the sheet, which presses
+    // Start (its default) as a desktop dialog does; Escape is handled below.
     BatchProcessModel::Dependencies deps;
     deps.defaults = m_env.defaults;
     deps.settingsManager = m_env.settingsManager;
@@ -346,12 +346,11 @@ QWidget* BatchProcessSheet::buildFinished()
     auto* reveal = new QPushButton(Localization::text("在文件管理器中显示"), page);
     reveal->setAutoDefault(false);
     connect(reveal, &QPushButton::clicked, this, [this] { m_model->revealOutputFolder(); });
-    auto* done = new QPushButton(Localization::text("完成"), page);
-    done->setDefault(true);
-    connect(done, &QPushButton::clicked, this, [this] { accept(); });
+    m_done = new QPushButton(Localization::text("完成"), page);
+    connect(m_done, &QPushButton::clicked, this, [this] { accept(); });
     bottom->addWidget(reveal);
     bottom->addStretch(1);
-    bottom->addWidget(done);
+    bottom->addWidget(m_done);
     m_revealFallback = new RevealFallback(page);
     connect(m_model.get(), &BatchProcessModel::revealFailed, this, [this](const QStringList& paths) {
         m_revealFallback->showFor(paths);
@@ -438,6 +437,9 @@ void BatchProcessSheet::showPhase()
 {
     switch (m_model->phase()) {
     case BatchProcessModel::Phase::configure:
+        // A dialog has one main default: each page names its own, or the
+        // last one made (Done, out of sight) would take Return.
+        m_start->setDefault(true);
         m_pages->setCurrentIndex(0);
         if (m_settingsBehind)
             refresh();
@@ -447,11 +449,12 @@ void BatchProcessSheet::showPhase()
         // buttons take and leave the keys, the dialog would hand it back and
         // a reader would hear it from the page out of sight.
         m_start->setAutoDefault(false);
-        m_start->setDefault(false);
+        m_done->setDefault(true);
         m_pages->setCurrentIndex(1);
         refreshProgress();
         break;
     case BatchProcessModel::Phase::finished:
+        m_done->setDefault(true);
         m_pages->setCurrentIndex(2);
         showOutcome();
         if (m_closeWhenDone) {
@@ -652,6 +655,24 @@ void BatchProcessSheet::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->isAutoRepeat() && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    const bool ours = focus && focus != this && isAncestorOf(focus);
+    // A field lets go of Escape first; the next Escape closes the sheet.
+    if (ours && event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && TextFieldKeyGuard::isTextField(focus)) {
+        setFocus(Qt::OtherFocusReason);
+        event->accept();
+        return;
+    }
+    // Return on a form's button that is no default (Cancel, a reset)
+    // presses that button, never Start behind it. The outcome keeps Done.
+    auto* button = qobject_cast<QPushButton*>(focus);
+    if (ours && button && !button->isDefault() && FocusKeys::isReturn(*event) && m_pages->currentIndex() == 0) {
+        if (button->isEnabled())
+            button->click();
         event->accept();
         return;
     }

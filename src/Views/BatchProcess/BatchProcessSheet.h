@@ -195,6 +195,7 @@ private:
     QLabel* m_stopping = nullptr;
     QTimer* m_stoppingTick = nullptr;
     RevealFallback* m_revealFallback = nullptr;
+    QPushButton* m_done = nullptr;
     QVBoxLayout* m_outcome = nullptr;
     BatchOutcomeView* m_outcomeView = nullptr;
 };

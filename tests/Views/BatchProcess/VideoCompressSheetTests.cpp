@@ -125,6 +125,47 @@ TEST_F(VideoCompressSheetTest, OnlyUnsupportedFilesCannotStart)
     EXPECT_TRUE(button(clean.get(), "startButton")->isEnabled());
 }
 
+// Return and keypad Enter on any of the sheet's pop-ups press Start, its
+// default, as in a desktop dialog; with nothing it can compress they do
+// nothing and the sheet stays.
+TEST_F(VideoCompressSheetTest, ReturnOnAnyPopUpStartsUnlessNothingCanStart)
+{
+    InputTestSupport::InputRules rules;
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                              {Qt::Key_Enter, Qt::KeypadModifier}};
+    int tried = 0;
+    for (const bool startable : {true, false}) {
+        for (const auto& [key, modifiers] : keys) {
+            for (int box = 0;; ++box) {
+                std::unique_ptr<VideoCompressSheet> sheet(
+                    makeSheet({startable ? QStringLiteral("a.mp4") : QStringLiteral("a.mkv")}));
+                QApplication::setActiveWindow(sheet.get());
+                const QList<QComboBox*> boxes = sheet->findChildren<QComboBox*>();
+                ASSERT_EQ(boxes.size(), 3);
+                QComboBox* combo = boxes[box];
+                const std::string label = combo->currentText().toStdString() + (startable ? "" : ", nothing to start");
+                combo->setFocus(Qt::TabFocusReason);
+                QApplication::processEvents();
+                ASSERT_EQ(QApplication::focusWidget(), combo) << label;
+                QTest::keyClick(combo, key, modifiers);
+                if (startable) {
+                    EXPECT_NE(sheet->model().phase(), VideoCompressModel::Phase::configure) << label;
+                    waitFinished(sheet.get());
+                } else {
+                    QApplication::processEvents();
+                    EXPECT_EQ(sheet->model().phase(), VideoCompressModel::Phase::configure) << label;
+                    EXPECT_TRUE(sheet->isVisible()) << label;
+                    EXPECT_EQ(QApplication::focusWidget(), combo) << label;
+                }
+                ++tried;
+                if (box + 1 == boxes.size())
+                    break;
+            }
+        }
+    }
+    EXPECT_EQ(tried, 2 * 2 * 3);
+}
+
 // One video's window is not titled as a batch.
 TEST_F(VideoCompressSheetTest, TheTitleCountsTheVideos)
 {
