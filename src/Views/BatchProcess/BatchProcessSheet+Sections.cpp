@@ -60,10 +60,21 @@ void BatchProcessSheet::offerFormats(const QList<BatchSettings::OutputFormat>& f
         return;
     m_formats = formats;
     const QSignalBlocker blocker(m_format);
-    m_format->clear();
-    for (const F f : m_formats)
-        m_format->addItem(title(f));
-    m_format->setCurrentIndex(int(m_formats.indexOf(m_model->settings().format)));
+    // In place: cleared and filled again, the box with the keys was heard
+    // changing three times (empty, the first format, the chosen one) when
+    // the formats the encoders offer came in, its choice the same.
+    for (qsizetype i = 0; i < m_formats.size(); ++i) {
+        const QString name = title(m_formats[i]);
+        if (i >= m_format->count())
+            m_format->addItem(name);
+        else if (m_format->itemText(int(i)) != name)
+            m_format->setItemText(int(i), name);
+    }
+    while (m_format->count() > m_formats.size())
+        m_format->removeItem(m_format->count() - 1);
+    const int chosen = int(m_formats.indexOf(m_model->settings().format));
+    if (m_format->currentIndex() != chosen)
+        m_format->setCurrentIndex(chosen);
 }
 
 QWidget* BatchProcessSheet::formatSection()

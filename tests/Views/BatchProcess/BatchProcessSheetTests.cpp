@@ -975,7 +975,8 @@ TEST_F(BatchProcessSheetTest, OutcomeCountsAndWarningsReadInEveryThemeLightAndDa
 }
 
 // Whether AVIF can be written is found by an AV1 encode: never on the main
-// thread while the sheet opens. The format joins the picker once known.
+// thread while the sheet opens. The format joins the picker once known, the
+// choice a reader hears unchanged: the box with the keys tells nothing.
 TEST_F(BatchProcessSheetTest, AvifJoinsThePickerWhenItsProbeAnswers)
 {
     BatchProcessSheet::Environment env = environment();
@@ -984,6 +985,8 @@ TEST_F(BatchProcessSheetTest, AvifJoinsThePickerWhenItsProbeAnswers)
     BatchProcessSheet sheet({image("/p/a.jpg")}, false, {}, env);
     auto* formats = find<QComboBox>(sheet, "格式");
     ASSERT_TRUE(formats);
+    const QString chosen = formats->currentText();
+    AccessibilityTest::Listener listener;
     auto offered = [&] {
         QStringList items;
         for (int i = 0; i < formats->count(); ++i)
@@ -998,6 +1001,10 @@ TEST_F(BatchProcessSheetTest, AvifJoinsThePickerWhenItsProbeAnswers)
     const bool avif = *BatchProcessor::knownAVIFEncoding();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return offered().contains(QStringLiteral("AVIF")) == avif; }));
     EXPECT_EQ(offered().size(), avif ? 8 : 7);
+    EXPECT_EQ(formats->currentText(), chosen);
+    for (const AccessibilityTest::Listener::Heard& h : listener.heard())
+        EXPECT_FALSE(h.object == formats && (h.type == QAccessible::ValueChanged || h.type == QAccessible::NameChanged))
+            << "the format box told " << int(h.type) << " '" << h.value.toStdString() << "'";
 }
 
 // The rotation reads as one choice of four and follows the arrow keys; the
