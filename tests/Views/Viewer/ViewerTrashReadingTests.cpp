@@ -246,14 +246,13 @@ TEST_F(TrashReadingFixture, AnEmptyFolderOpenedFromTheGridIsHeardOnceAsThePlaceW
 
 namespace {
 
-// Every event heard, one a line, for a failure's message.
+// Every event heard, one a line, for a failure's message (by what it read:
+// its object may be gone by now).
 std::string toldOf(const QList<Heard>& heard)
 {
     QString told;
     for (const Heard& h : heard)
-        told += QString::number(int(h.type)) + QLatin1Char(' ')
-                + (h.object ? QString::fromLatin1(h.object->metaObject()->className()) : QStringLiteral("-"))
-                + (h.shown ? QString() : QStringLiteral(" (hidden)")) + QStringLiteral(" \"") + h.name
+        told += QString::number(int(h.type)) + (h.shown ? QString() : QStringLiteral(" (hidden)")) + QStringLiteral(" \"") + h.name
                 + QStringLiteral("\" \"") + h.description + QStringLiteral("\"\n");
     return told.toStdString();
 }
