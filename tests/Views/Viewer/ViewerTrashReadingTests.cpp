@@ -213,3 +213,120 @@ TEST_F(TrashReadingFixture, AnEmptyFolderOpenedFromTheGridIsHeardOnceAsThePlaceW
     EXPECT_EQ(focuses.first().name, QStringLiteral("nothing here"));
     EXPECT_EQ(focuses.first().description, Localization::text("此文件夹是空的"));
 }
+
+#include "App/Viewer/ViewerTexts.h"
+
+namespace {
+
+// Every event heard, one a line, for a failure's message (by what it read:
+// its object may be gone by now).
+std::string toldOf(const QList<Heard>& heard)
+{
+    QString told;
+    for (const Heard& h : heard)
+        told += QString::number(int(h.type)) + (h.shown ? QString() : QStringLiteral(" (hidden)")) + QStringLiteral(" \"") + h.name
+                + QStringLiteral("\" \"") + h.description + QStringLiteral("\"\n");
+    return told.toStdString();
+}
+
+} // namespace
+
+// Return with nothing current opens the first file. The view the keys were
+// in goes out of sight without a word; the picture is heard once, with the
+// file and its place, in each of the browser's views.
+TEST_F(TrashReadingFixture, ReturnWithNothingCurrentIsHeardOnceAsThePictureWithItsPlace)
+{
+    open({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    BrowserCoreView* pane = browser();
+    ImageViewerView* v = viewer();
+    for (const AppState::ViewMode mode : {AppState::ViewMode::Grid, AppState::ViewMode::List, AppState::ViewMode::Details}) {
+        SCOPED_TRACE(int(mode));
+        state->setViewMode(mode);
+        state->setSelection({});
+        state->setSelectedFolders({});
+        state->setFocusedID(std::nullopt);
+        settle();
+        // The keys arrive in the view anew, as after the folder opened.
+        if (QWidget* keys = QApplication::focusWidget())
+            keys->clearFocus();
+        window->content()->focusBrowser();
+        settle();
+        ASSERT_TRUE(pane->isAncestorOf(QApplication::focusWidget()));
+        AccessibilityTest::Listener listener;
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            return v->isVisible() && !v->canvasState().isLoading() && QApplication::focusWidget() == v->canvas()
+                   && nameOf(v->canvas()) == QStringLiteral("a.jpg");
+        }));
+        settle();
+
+        const QList<Heard> focuses = focusesOf(listener);
+        ASSERT_EQ(focuses.size(), 1) << toldOf(listener.heard());
+        EXPECT_EQ(focuses.first().object, static_cast<QObject*>(v->canvas()));
+        EXPECT_EQ(focuses.first().name, QStringLiteral("a.jpg"));
+        EXPECT_EQ(focuses.first().description, ViewerTexts::positionText(0, 3));
+        for (const Heard& h : listener.heard()) {
+            auto* widget = qobject_cast<QWidget*>(h.object);
+            const bool fromBrowser = widget && (widget == pane || pane->isAncestorOf(widget));
+            EXPECT_FALSE(fromBrowser && (h.type == QAccessible::Focus || h.type == QAccessible::NameChanged))
+                << "the browser was heard going\n" << toldOf(listener.heard());
+        }
+
+        state->setViewerImage(std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return !v->isVisible() && pane->isAncestorOf(QApplication::focusWidget()); }));
+        settle();
+    }
+}
+
+// The only file of a folder trashed, from the grid or from the viewer, leaves
+// the keys on the pane, read as the emptied place; Ctrl+Z puts the file back
+// and it is heard once, as the grid's item, nothing before it.
+TEST_F(TrashReadingFixture, UndoingTheTrashOfTheOnlyFileIsHeardOnceAsTheFileBack)
+{
+    open({QStringLiteral("only.jpg")});
+    const QString only = file(QStringLiteral("only.jpg"));
+    BrowserCoreView* pane = browser();
+    ImageViewerView* v = viewer();
+    for (const bool fromViewer : {false, true}) {
+        SCOPED_TRACE(fromViewer ? "from the viewer" : "from the grid");
+        if (fromViewer) {
+            state->openViewer(record(QStringLiteral("only.jpg")));
+            ASSERT_TRUE(waitUntil([&] {
+                return v->isVisible() && !v->canvasState().isLoading() && QApplication::focusWidget() == v->canvas();
+            }));
+        } else {
+            state->setSelection({only});
+            state->setFocusedID(only);
+            window->content()->focusBrowser();
+        }
+        settle();
+        prompts.trashAnswers = {true};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        ASSERT_TRUE(waitUntil([&] {
+            return !state->isTrashingFiles() && !state->isScanning() && QApplication::focusWidget() == pane;
+        }));
+        settle();
+        ASSERT_FALSE(QFileInfo::exists(only));
+        ASSERT_EQ(pane->accessibleDescription(), Localization::text("此文件夹是空的"));
+        AccessibilityTest::Listener listener;
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] {
+            return QFileInfo::exists(only) && !state->isTrashingFiles() && !state->isScanning()
+                   && state->focusedID() == only && pane->isAncestorOf(QApplication::focusWidget());
+        }));
+        settle();
+        // Listed again, as the watcher does after the file came back.
+        state->reload();
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning(); }));
+        settle();
+
+        const QList<Heard> focuses = focusesOf(listener);
+        ASSERT_EQ(focuses.size(), 1) << toldOf(listener.heard());
+        EXPECT_EQ(focuses.first().name, QStringLiteral("only.jpg")) << toldOf(listener.heard());
+        EXPECT_TRUE(pane->isAncestorOf(qobject_cast<QWidget*>(focuses.first().object)));
+        for (const Heard& h : listener.heard())
+            EXPECT_TRUE(h.shown || h.type != QAccessible::Focus) << toldOf(listener.heard());
+    }
+}

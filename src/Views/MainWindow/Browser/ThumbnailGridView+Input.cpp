@@ -193,15 +193,18 @@ void ThumbnailGridView::setHovered(std::optional<int> index)
 
 void ThumbnailGridView::tellLanding()
 {
+    // The pane brings the list up to date first: a folder emptied by the
+    // trash gives the keys to its message, and the grid tells nothing. Its
+    // refresh runs while the tell is still queued, so it doesn't tell the
+    // item as well (a file put back would be heard twice).
+    if (!m_landingWaits)
+        FocusLanding::catchUp(this);
     m_landingTellQueued = false;
     if (m_landingWaits) {
         m_landingUntold = true;
         return;
     }
     m_landingUntold = false;
-    // The pane brings the list up to date first: a folder emptied by the
-    // trash gives the keys to its message, and the grid tells nothing.
-    FocusLanding::catchUp(this);
     const bool told = hasFocus() && ThumbnailGridAccessible::focusLanded(this);
     FocusLanding::release(this, !told);
 }

@@ -196,8 +196,11 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     updateCells();
     if (folderStyleChanged || !update.reloadItems.empty())
         viewport()->update();
-    // A landing still to be told tells the item itself, once.
-    if (Accessibility::isActive() && !m_landingTellQueued && !m_landingUntold)
+    // A landing still to be told tells the item itself, once. A file opened
+    // from here (Return with nothing current) is told by the viewer taking
+    // the keys, not by the grid it covers.
+    const bool active = !m_callbacks.isGridActive || m_callbacks.isGridActive();
+    if (Accessibility::isActive() && !m_landingTellQueued && !m_landingUntold && active)
         ThumbnailGridAccessible::focusMoved(this);
 }
 
