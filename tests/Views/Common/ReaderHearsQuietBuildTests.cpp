@@ -5,6 +5,7 @@
 #include "Utilities/Localization.h"
 #include "Views/Common/AccessibilityReaderTestSupport.h"
 #include "Views/Common/UnbuiltWindowQuiet.h"
+#include "Views/BatchProcess/BatchProcessSheet.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 #include "Views/MainWindow/Header/CommandBarView.h"
 #include "Views/MainWindow/Header/DisplaySettingsPopover.h"
@@ -344,6 +345,43 @@ TEST_F(ReaderHearsQuietBuildTest, PopsSortIsNamedWithItsValueAndHeardOnceAfterAC
             EXPECT_EQ(h.name, after);
         }
     }
+}
+
+// A question over a batch sheet, closed, has the window manager hand the keys
+// to the main window before the sheet takes them back: the grid, blocked
+// under the sheet, tells nothing, and the sheet's control is heard.
+TEST_F(ReaderHearsQuietBuildTest, TheGridUnderASheetTellsNothingWhenItsWindowIsActivated)
+{
+    startIn(ThemeKind::classic);
+    QWidget* grid = shownGrid();
+    ASSERT_TRUE(grid);
+    state->setFocusedID(file(QStringLiteral("b_photo.jpg")));
+    window->content()->focusBrowser();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    state->openBatchSheet({file(QStringLiteral("b_photo.jpg"))}, false);
+    BatchProcessSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = qobject_cast<BatchProcessSheet*>(QApplication::activeModalWidget())); }));
+    QApplication::setActiveWindow(sheet);
+    settle();
+    ASSERT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()));
+
+    AccessibilityTest::Listener listener;
+    QApplication::setActiveWindow(window);
+    settle();
+    for (const Heard& h : listener.heard()) {
+        EXPECT_FALSE(h.type == QAccessible::Focus && isIn(h.object, window) && !isIn(h.object, sheet))
+            << "heard the blocked window's " << (h.object ? h.object->metaObject()->className() : "?") << " '"
+            << h.name.toStdString() << "'";
+    }
+    QApplication::setActiveWindow(sheet);
+    settle();
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_TRUE(keys && sheet->isAncestorOf(keys));
+    EXPECT_TRUE(listener.last(QAccessible::Focus, keys).has_value());
+    sheet->reject();
+    settle();
+    app.reset();
 }
 
 } // namespace readerQuietBuild

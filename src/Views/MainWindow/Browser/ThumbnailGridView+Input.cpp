@@ -10,6 +10,7 @@
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineF>
 #include <QMenu>
@@ -205,8 +206,13 @@ void ThumbnailGridView::tellLanding()
         return;
     }
     m_landingUntold = false;
-    const bool told = hasFocus() && ThumbnailGridAccessible::focusLanded(this);
-    FocusLanding::release(this, !told);
+    // A sheet over the window keeps the keys: activated under it (as a
+    // question over the sheet closes), the grid tells nothing, and the sheet
+    // is heard as it takes them back.
+    const QWidget* modal = QApplication::activeModalWidget();
+    const bool blocked = modal && modal != window() && !modal->isAncestorOf(this);
+    const bool told = !blocked && hasFocus() && ThumbnailGridAccessible::focusLanded(this);
+    FocusLanding::release(this, !told && !blocked);
 }
 
 void ThumbnailGridView::setLandingWaits(bool waits)
