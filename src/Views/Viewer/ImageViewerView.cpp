@@ -435,7 +435,9 @@ void ImageViewerView::releaseTrashHold(bool now)
     if (!now && wanted && !named)
         return;
     m_trashHold.reset();
-    FocusLanding::release(m_canvas);
+    // With nothing left to show (the folder emptied) or the viewer hiding,
+    // the keys go on to the browser, which is heard: the picture isn't.
+    FocusLanding::release(m_canvas, wanted.has_value() && !now);
 }
 
 void ImageViewerView::refreshLoadingChrome()

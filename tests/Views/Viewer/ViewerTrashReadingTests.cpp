@@ -151,40 +151,54 @@ TEST_F(TrashReadingFixture, AQuestionAnsweredNoGivesTheKeysBackToTheFileThatStay
 
 // A folder with nothing to show: its pane takes the keys, read as the place
 // with its message, once; a relisting of the folder doesn't pass them through
-// the grid, and the last file trashed from the grid isn't heard first.
+// the grid, and the last file trashed, from the grid or the viewer, isn't
+// heard first.
 TEST_F(TrashReadingFixture, AnEmptiedFolderIsHeardOnceAsThePlaceWithItsMessage)
 {
-    open({QStringLiteral("only.jpg")});
-    BrowserCoreView* pane = browser();
-    state->setSelection({file(QStringLiteral("only.jpg"))});
-    state->setFocusedID(file(QStringLiteral("only.jpg")));
-    window->content()->focusBrowser();
-    settle();
-    ASSERT_TRUE(pane->isAncestorOf(QApplication::focusWidget()));
-    prompts.trashAnswers = {true};
-    AccessibilityTest::Listener listener;
+    for (const bool fromViewer : {false, true}) {
+        SCOPED_TRACE(fromViewer ? "from the viewer" : "from the grid");
+        open({QStringLiteral("only.jpg")});
+        BrowserCoreView* pane = browser();
+        if (fromViewer) {
+            ImageViewerView* v = viewer();
+            state->openViewer(record(QStringLiteral("only.jpg")));
+            ASSERT_TRUE(waitUntil([&] {
+                return v->isVisible() && !v->canvasState().isLoading() && QApplication::focusWidget() == v->canvas();
+            }));
+        } else {
+            state->setSelection({file(QStringLiteral("only.jpg"))});
+            state->setFocusedID(file(QStringLiteral("only.jpg")));
+            window->content()->focusBrowser();
+            settle();
+            ASSERT_TRUE(pane->isAncestorOf(QApplication::focusWidget()));
+        }
+        settle();
+        prompts.trashAnswers = {true};
+        AccessibilityTest::Listener listener;
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-    ASSERT_TRUE(waitUntil([&] { return !state->isTrashingFiles() && QApplication::focusWidget() == pane; }));
-    settle();
-    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("only.jpg"))));
-    // Listed again, as the watcher does after a change.
-    state->reload();
-    ASSERT_TRUE(waitUntil([&] { return !state->isScanning(); }));
-    settle();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        ASSERT_TRUE(waitUntil([&] { return !state->isTrashingFiles() && QApplication::focusWidget() == pane; }));
+        settle();
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("only.jpg"))));
+        // Listed again, as the watcher does after a change.
+        state->reload();
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning(); }));
+        settle();
 
-    const QList<Heard> focuses = focusesOf(listener);
-    QString told;
-    for (const Heard& h : listener.heard())
-        if (h.object != asked)
-            told += QString::number(int(h.type)) + QLatin1Char(' ')
-                    + (h.object ? QString::fromLatin1(h.object->metaObject()->className()) : QStringLiteral("-"))
-                    + QStringLiteral(" \"") + h.name + QStringLiteral("\"\n");
-    ASSERT_EQ(focuses.size(), 1) << told.toStdString();
-    EXPECT_EQ(focuses.first().object, static_cast<QObject*>(pane));
-    EXPECT_EQ(focuses.first().name, QStringLiteral("photos"));
-    EXPECT_EQ(focuses.first().description, Localization::text("此文件夹是空的"));
-    EXPECT_EQ(QApplication::focusWidget(), pane);
+        const QList<Heard> focuses = focusesOf(listener);
+        QString told;
+        for (const Heard& h : listener.heard())
+            if (h.object != asked)
+                told += QString::number(int(h.type)) + QLatin1Char(' ')
+                        + (h.object ? QString::fromLatin1(h.object->metaObject()->className()) : QStringLiteral("-"))
+                        + QStringLiteral(" \"") + h.name + QStringLiteral("\"\n");
+        ASSERT_EQ(focuses.size(), 1) << told.toStdString();
+        EXPECT_EQ(focuses.first().object, static_cast<QObject*>(pane));
+        EXPECT_EQ(focuses.first().name, QStringLiteral("photos"));
+        EXPECT_EQ(focuses.first().description, Localization::text("此文件夹是空的"));
+        EXPECT_EQ(QApplication::focusWidget(), pane);
+        app.reset();
+    }
 }
 
 // Going into a folder with nothing in it, the keys in the grid: the grid is
