@@ -40,7 +40,7 @@ void withoutUnbuiltNews(QAccessibleEvent* event)
     QAccessible::installUpdateHandler(self);
 }
 
-QAccessible::UpdateHandler currentHandler()
+QAccessible::UpdateHandler handlerNow()
 {
     const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
     QAccessible::installUpdateHandler(current);
@@ -53,14 +53,14 @@ namespace UnbuiltWindowQuiet {
 
 void install()
 {
-    if (currentHandler() == &withoutUnbuiltNews)
+    if (handlerNow() == &withoutUnbuiltNews)
         return;
     handlerBelow() = QAccessible::installUpdateHandler(&withoutUnbuiltNews);
 }
 
 void uninstall()
 {
-    if (currentHandler() != &withoutUnbuiltNews)
+    if (handlerNow() != &withoutUnbuiltNews)
         return;
     QAccessible::installUpdateHandler(handlerBelow());
     handlerBelow() = nullptr;
