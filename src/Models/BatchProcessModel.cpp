@@ -120,11 +120,13 @@ void BatchProcessModel::start()
     if (m_settings.destination == BatchSettings::Destination::customFolder && !m_settings.outputFolder)
         return;
     ExportManager::rememberDestination(*m_deps.defaults, m_settings);
-    m_phase = Phase::running;
-    Q_EMIT phaseChanged(m_phase);
+    // The run's count first: the running page shows, and is read, as the
+    // phase changes (it was "0 / 0" for a moment, then the real count).
     m_completedCount = 0;
     m_currentFilename.clear();
     m_runningTotal = m_images.size();
+    m_phase = Phase::running;
+    Q_EMIT phaseChanged(m_phase);
     Q_EMIT progressChanged();
 
     const QList<ImageRecord> images = m_images;

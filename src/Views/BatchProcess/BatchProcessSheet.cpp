@@ -401,7 +401,9 @@ void BatchProcessSheet::refreshProgress()
         m_progress->setValue(int(std::min<qsizetype>(done, m_progress->maximum())));
     const QString counter = Localization::format("%lld / %lld", done, total);
     m_counter->setText(counter);
-    m_progress->setAccessibleDescription(counter);
+    // Qt tells a reader of every description set, the same words or not.
+    if (m_progress->accessibleDescription() != counter)
+        m_progress->setAccessibleDescription(counter);
     m_currentName->setFullText(waiting ? Localization::text("正在处理…") : m_model->currentFilename());
     const bool stopping = m_model->isStopping() && m_model->phase() == BatchProcessModel::Phase::running;
     m_stop->setEnabled(!stopping);

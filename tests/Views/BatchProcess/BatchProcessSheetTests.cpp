@@ -787,18 +787,24 @@ TEST_F(BatchProcessSheetTest, AResultLineShowsTheFileItNames)
 }
 
 // While it runs the sheet is a compact stack, named for a screen reader, and
-// shows work going on before the first image is done.
+// shows work going on before the first image is done. Its count is told once.
 TEST_F(BatchProcessSheetTest, RunningIsACompactStackThatMovesFromTheStart)
 {
     BatchProcessSheet sheet({image("/p/a.jpg"), image("/p/b.jpg")}, false, {}, environment(waitingRunner()));
     sheet.show();
     settle();
     const int configureHeight = sheet.height();
+    AccessibilityTest::Listener listener;
     sheet.model().start();
     settle();
     auto* bar = sheet.findChild<QProgressBar*>("batchProgress");
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->accessibleName(), QStringLiteral("处理进度"));
+    EXPECT_EQ(bar->accessibleDescription(), QStringLiteral("0 / 2"));
+    const auto told = std::count_if(listener.heard().begin(), listener.heard().end(), [&](const auto& h) {
+        return h.object == bar && h.type == QAccessible::DescriptionChanged;
+    });
+    EXPECT_EQ(told, 1) << "the count was told as it changed, or told again unchanged";
     EXPECT_EQ(bar->maximum(), 0) << "busy until the first image is done";
     EXPECT_TRUE(find<QLabel>(sheet, "0 / 2"));
     EXPECT_LT(sheet.height(), configureHeight / 2);
