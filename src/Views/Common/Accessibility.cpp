@@ -82,6 +82,20 @@ void send(QAccessibleEvent& event)
     QAccessible::updateAccessibility(&event);
 }
 
+QAccessible::UpdateHandler updateHandlerNow()
+{
+    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(current);
+    return current;
+}
+
+void passOn(QAccessibleEvent* event, QAccessible::UpdateHandler below)
+{
+    const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(below);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(self);
+}
+
 quint64 focusesSent()
 {
     return focusCount();

@@ -23,6 +23,13 @@ void send(QAccessibleEvent& event);
 // How many focus events send() has handed on: whether a view told a landing.
 quint64 focusesSent();
 
+// The handler a reader's events pass through now (none: the platform's
+// bridge), left as it is.
+QAccessible::UpdateHandler updateHandlerNow();
+// For a handler in front of `below`: hands `event` on to it, or to the
+// platform's bridge when `below` is none, through Qt again.
+void passOn(QAccessibleEvent* event, QAccessible::UpdateHandler below);
+
 // What names a field for a reader: its accessible name, else the label that
 // has it as buddy, else its form row's label, without the mnemonic "&" and
 // readable(). Empty when nothing labels it.

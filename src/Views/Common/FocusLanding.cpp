@@ -1,5 +1,6 @@
 #include "Views/Common/FocusLanding.h"
 
+#include "Views/Common/Accessibility.h"
 #include "Views/Common/FocusKeys.h"
 
 #include <QAccessible>
@@ -162,9 +163,7 @@ void withoutLettingGoFocus(QAccessibleEvent* event)
     if (event->type() == QAccessible::Focus && event->object() && event->object() == lettingGo())
         return;
     // On to whoever listened before (the platform's bridge when none did).
-    const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(handlerBefore());
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(self);
+    Accessibility::passOn(event, handlerBefore());
 }
 
 // The parts held, each with whether a focus of its was kept back.
@@ -190,18 +189,9 @@ void withoutHeldFocus(QAccessibleEvent* event)
             }
         }
     }
-    const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(handlerBeforeHolding());
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(self);
+    Accessibility::passOn(event, handlerBeforeHolding());
 }
 
-// The handler a reader's events pass through now, without changing it.
-QAccessible::UpdateHandler currentHandler()
-{
-    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
-    QAccessible::installUpdateHandler(current);
-    return current;
-}
 
 } // namespace
 
@@ -298,7 +288,7 @@ void hold(QWidget* part)
         = std::any_of(parts.cbegin(), parts.cend(), [part](const auto& held) { return held.first == part; });
     if (!already)
         parts.append({QPointer<QWidget>(part), false});
-    if (currentHandler() != &withoutHeldFocus)
+    if (Accessibility::updateHandlerNow() != &withoutHeldFocus)
         handlerBeforeHolding() = QAccessible::installUpdateHandler(&withoutHeldFocus);
 }
 
@@ -316,7 +306,7 @@ void release(QWidget* part, bool tell)
     });
     // A handler installed over this one since passes events on to it: it
     // stays, passing everything.
-    if (parts.isEmpty() && currentHandler() == &withoutHeldFocus) {
+    if (parts.isEmpty() && Accessibility::updateHandlerNow() == &withoutHeldFocus) {
         QAccessible::installUpdateHandler(handlerBeforeHolding());
         handlerBeforeHolding() = nullptr;
     }

@@ -1,5 +1,7 @@
 #include "Views/Common/UnbuiltWindowQuiet.h"
 
+#include "Views/Common/Accessibility.h"
+
 #include <QAccessible>
 #include <QWidget>
 
@@ -35,16 +37,7 @@ void withoutUnbuiltNews(QAccessibleEvent* event)
 {
     if (isBeingBuilt(event))
         return;
-    const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(handlerBelow());
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(self);
-}
-
-QAccessible::UpdateHandler handlerNow()
-{
-    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
-    QAccessible::installUpdateHandler(current);
-    return current;
+    Accessibility::passOn(event, handlerBelow());
 }
 
 } // namespace
@@ -53,14 +46,14 @@ namespace UnbuiltWindowQuiet {
 
 void install()
 {
-    if (handlerNow() == &withoutUnbuiltNews)
+    if (Accessibility::updateHandlerNow() == &withoutUnbuiltNews)
         return;
     handlerBelow() = QAccessible::installUpdateHandler(&withoutUnbuiltNews);
 }
 
 void uninstall()
 {
-    if (handlerNow() != &withoutUnbuiltNews)
+    if (Accessibility::updateHandlerNow() != &withoutUnbuiltNews)
         return;
     QAccessible::installUpdateHandler(handlerBelow());
     handlerBelow() = nullptr;

@@ -1,5 +1,7 @@
 #include "Views/Common/WhenShown.h"
 
+#include "Views/Common/Accessibility.h"
+
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -23,13 +25,6 @@ QuietParts& quietParts()
 {
     static QuietParts parts;
     return parts;
-}
-
-QAccessible::UpdateHandler currentHandler()
-{
-    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
-    QAccessible::installUpdateHandler(current);
-    return current;
 }
 
 constexpr const char* kUntoldStates = "lumvex_untoldStates";
@@ -278,7 +273,7 @@ Quiet::~Quiet()
     q.parts.removeAll(QPointer<QWidget>());
     // A handler installed over this one since passes events on to it: it
     // stays, passing everything.
-    if (q.parts.isEmpty() && q.installed && currentHandler() == &quietHandler) {
+    if (q.parts.isEmpty() && q.installed && Accessibility::updateHandlerNow() == &quietHandler) {
         QAccessible::installUpdateHandler(q.before);
         q.before = nullptr;
         q.installed = false;
