@@ -91,8 +91,9 @@ BatchProcessSheet::BatchProcessSheet(const QList<ImageRecord>& images, bool star
                                      const Environment& environment, QWidget* parent)
     : QDialog(parent), m_env(environment)
 {
-    // No key home: Return in a field goes on to the sheet, which presses
-    // Start (its default) as a desktop dialog does; Escape is handled below.
+    // Return or Escape in one of its text fields ends there; the next is the
+    // sheet's. Return on its other fields presses Start, its default.
+    TextFieldKeyGuard::setKeyHome(this, this);
     BatchProcessModel::Dependencies deps;
     deps.defaults = m_env.defaults;
     deps.settingsManager = m_env.settingsManager;
@@ -662,13 +663,6 @@ void BatchProcessSheet::keyPressEvent(QKeyEvent* event)
     }
     QWidget* focus = QApplication::focusWidget();
     const bool ours = focus && focus != this && isAncestorOf(focus);
-    // A field lets go of Escape first; the next Escape closes the sheet.
-    if (ours && event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
-        && TextFieldKeyGuard::isTextField(focus)) {
-        setFocus(Qt::OtherFocusReason);
-        event->accept();
-        return;
-    }
     // Return on a form's button that is no default (Cancel, a reset)
     // presses that button, never Start behind it. The outcome keeps Done.
     auto* button = qobject_cast<QPushButton*>(focus);

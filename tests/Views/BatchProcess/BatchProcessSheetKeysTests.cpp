@@ -156,9 +156,9 @@ protected:
                                                           BatchSettings::ResizeMode::percent};
 };
 
-// Return and keypad Enter in any field of the form press Start, the sheet's
-// default, as in a desktop dialog: the run starts once, also from a text
-// field in the middle of an edit.
+// Return and keypad Enter in any field of the form but a text field press
+// Start, the sheet's default, as in a desktop dialog: the run starts once. A
+// text field keeps them (BatchProcessSheetTest.ReturnAndEscapeInAField…).
 TEST_F(BatchSheetKeysTest, ReturnInAnyFieldPressesStart)
 {
     int tried = 0;
@@ -186,13 +186,12 @@ TEST_F(BatchSheetKeysTest, ReturnInAnyFieldPressesStart)
                 const std::vector<QWidget*> all = fields(*sheet);
                 ASSERT_EQ(all.size(), count);
                 QWidget* field = all[i];
+                if (TextFieldKeyGuard::isTextField(field))
+                    continue;
                 const std::string label = nameOf(field) + ", " + k.name;
                 field->setFocus(Qt::TabFocusReason);
                 QCoreApplication::processEvents();
                 ASSERT_EQ(QApplication::focusWidget(), field) << label;
-                // A field being edited commits and lets the key go on.
-                if (TextFieldKeyGuard::isTextField(field))
-                    QTest::keyClicks(field, QStringLiteral("7"));
                 QTest::keyClick(field, k.key, k.modifiers);
                 EXPECT_EQ(sheet->model().phase(), Phase::running) << label;
                 // The run itself begins; the sheet going away stops it.
@@ -202,10 +201,10 @@ TEST_F(BatchSheetKeysTest, ReturnInAnyFieldPressesStart)
             }
         }
     }
-    // Format, resize mode, value, recompress, quality; rename, prefix, start
-    // number, digits; adjust, four turns, two flips, seven sliders; logo,
-    // preset, a layer's place and four sliders; destination, keep and replace.
-    EXPECT_GE(tried, 2 * 31);
+    // Format, resize mode, recompress, quality; rename; adjust, four turns,
+    // two flips, seven sliders; logo, preset, a layer's place and four
+    // sliders; destination, keep and replace.
+    EXPECT_GE(tried, 2 * 29);
     EXPECT_EQ(desktop.beeps, 0);
     EXPECT_EQ(foldersAsked + logosAsked, 0);
 }
@@ -230,6 +229,8 @@ TEST_F(BatchSheetKeysTest, WithStartUnavailableReturnDoesNothing)
     const std::vector<QWidget*> all = fields(*sheet);
     EXPECT_GE(all.size(), 25u);
     for (QWidget* field : all) {
+        if (TextFieldKeyGuard::isTextField(field))
+            continue;
         for (const Key& k : keys) {
             for (const bool held : {false, true}) {
                 const std::string label = nameOf(field) + ", " + k.name + (held ? ", held" : "");

@@ -527,10 +527,10 @@ TEST_F(BatchProcessSheetTest, AStopDuringASlowEncodeShowsAtOnceStartsNothingMore
     EXPECT_TRUE(find<QLabel>(sheet, "已取消，剩余未处理"));
 }
 
-// Escape in a text field (also with an edit under way) leaves the field and
-// starts nothing; the next Escape closes the sheet. Return is the sheet's
-// Start (BatchProcessSheetKeysTests).
-TEST_F(BatchProcessSheetTest, EscapeInAFieldLeavesItAndTheNextEscapeCloses)
+// Return, keypad Enter and Escape in any field of the sheet stay there:
+// nothing starts, nothing is asked, the sheet stays; the keys are then the
+// sheet's, so the next Escape closes it.
+TEST_F(BatchProcessSheetTest, ReturnAndEscapeInAFieldStayThereAndTheNextEscapeCloses)
 {
     using namespace InputTestSupport;
     InputRules rules;
@@ -547,28 +547,30 @@ TEST_F(BatchProcessSheetTest, EscapeInAFieldLeavesItAndTheNextEscapeCloses)
         settle();
         const std::vector<QWidget*> fields = textFields(&sheet);
         for (QWidget* field : fields) {
-            const std::string label = field->accessibleName().toStdString();
-            sheet.show();
-            QApplication::setActiveWindow(&sheet);
-            field->setFocus();
-            settle();
-            ASSERT_EQ(QApplication::focusWidget(), field) << label;
-            QTest::keyClicks(field, QStringLiteral("7"));
-            QTest::keyClick(field, Qt::Key_Escape);
-            settle();
-            EXPECT_TRUE(sheet.isVisible()) << label;
-            EXPECT_EQ(sheet.model().phase(), Phase::configure) << label;
-            EXPECT_EQ(runs, 0) << label;
-            EXPECT_FALSE(QApplication::activeModalWidget() && QApplication::activeModalWidget() != &sheet) << label;
-            QWidget* focus = QApplication::focusWidget();
-            EXPECT_FALSE(TextFieldKeyGuard::isTextField(focus)) << label << ": the focus stayed in a field";
-            QTest::keyClick(focus ? focus : &sheet, Qt::Key_Escape);
-            settle();
-            EXPECT_FALSE(sheet.isVisible()) << label << ": the next Escape is the sheet's";
-            ++rows;
+            for (const CommitKey& k : commitKeys) {
+                const std::string label = field->accessibleName().toStdString() + ", " + k.name;
+                sheet.show();
+                QApplication::setActiveWindow(&sheet);
+                field->setFocus();
+                settle();
+                ASSERT_EQ(QApplication::focusWidget(), field) << label;
+                QTest::keyClicks(field, QStringLiteral("7"));
+                QTest::keyClick(field, k.key, k.modifiers);
+                settle();
+                EXPECT_TRUE(sheet.isVisible()) << label;
+                EXPECT_EQ(sheet.model().phase(), Phase::configure) << label;
+                EXPECT_EQ(runs, 0) << label;
+                EXPECT_FALSE(QApplication::activeModalWidget() && QApplication::activeModalWidget() != &sheet) << label;
+                QWidget* focus = QApplication::focusWidget();
+                EXPECT_FALSE(TextFieldKeyGuard::isTextField(focus)) << label << ": the focus stayed in a field";
+                QTest::keyClick(focus ? focus : &sheet, Qt::Key_Escape);
+                settle();
+                EXPECT_FALSE(sheet.isVisible()) << label << ": the next Escape is the sheet's";
+                ++rows;
+            }
         }
     }
-    EXPECT_GE(rows, 4) << "pixel value, percent, prefix, start number and digits";
+    EXPECT_GE(rows, 3 * 4) << "pixel value, percent, prefix, start number and digits";
     EXPECT_EQ(runs, 0);
 }
 
