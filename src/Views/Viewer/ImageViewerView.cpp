@@ -269,14 +269,15 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
         ViewerFocusFrame::leaveOut(w);
 
     connect(&m_state, &AppState::viewerImageChanged, this, &ImageViewerView::follow);
-    // A picture going to the Trash: the keys coming back to it from the
-    // question are not told while it still reads as the file going; once
-    // the move is done the picture after it is heard, with its place.
+    // A file going to the Trash: the keys coming back from the question to
+    // its picture or clip are not told while it still reads as the file
+    // going; once the move is done the file after it is heard, with its place.
     connect(&m_state, &AppState::trashingFilesChanged, this, [this] {
         if (m_state.isTrashingFiles()) {
             if (isVisible() && m_record && !m_trashHold) {
-                m_trashHold = TrashHold{m_record->path, false};
-                FocusLanding::hold(m_canvas);
+                QWidget* part = keyHome();
+                m_trashHold = TrashHold{m_record->path, false, part ? part : this};
+                FocusLanding::hold(m_trashHold->part);
             }
         } else if (m_trashHold) {
             m_trashHold->ended = true;
@@ -429,15 +430,18 @@ void ImageViewerView::releaseTrashHold(bool now)
     // The file after the one trashed is heard once the picture reads as it;
     // a file that stayed (the move failed) at once.
     const std::optional<ImageRecord>& wanted = m_state.viewerImage();
+    const QWidget* home = keyHome() ? keyHome() : this;
     const bool named = m_record && wanted && m_record->path == wanted->path
                        && (m_record->path == m_trashHold->path
-                           || m_canvas->accessibleName() == DisplayName::oneLine(m_record->filename));
+                           || home->accessibleName() == DisplayName::oneLine(m_record->filename));
     if (!now && wanted && !named)
         return;
+    const QPointer<QWidget> part = m_trashHold->part;
     m_trashHold.reset();
     // With nothing left to show (the folder emptied) or the viewer hiding,
-    // the keys go on to the browser, which is heard: the picture isn't.
-    FocusLanding::release(m_canvas, wanted.has_value() && !now);
+    // the keys go on to the browser, which is heard: the file isn't.
+    if (part)
+        FocusLanding::release(part, wanted.has_value() && !now);
 }
 
 void ImageViewerView::refreshLoadingChrome()

@@ -247,10 +247,12 @@ private:
     QTimer m_videoAnswerWait;
     // The viewer itself took the keys while the video opened: it reads as the file.
     bool m_keysOnViewerWhileOpening = false;
-    // The picture's focus waits while its file goes to the Trash.
+    // The focus of the part with the keys (the picture, the clip's area, the
+    // viewer itself) waits while its file goes to the Trash.
     struct TrashHold {
         QString path;
         bool ended = false;
+        QPointer<QWidget> part;
     };
     std::optional<TrashHold> m_trashHold;
     CoalescedCall m_chrome{this, [this] { refreshChrome(); }};

@@ -146,3 +146,80 @@ TEST(UnbuiltWindowQuietTest, AWindowShownBeforeStillTellsItsChanges)
     label->setText(QStringLiteral("2 / 12"));
     EXPECT_TRUE(reader.listener.last(QAccessible::NameChanged, label).has_value());
 }
+
+namespace unbuiltQuiet {
+
+// A panel that names its parts and takes the keys as it shows, as the
+// viewer does for the file it opens on.
+class NamingPanel : public QWidget {
+public:
+    explicit NamingPanel(QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        title = new QLabel(QStringLiteral("a.jpg"), this);
+        button = new QPushButton(QStringLiteral("Open"), this);
+        layout->addWidget(title);
+        layout->addWidget(button);
+    }
+    QLabel* title = nullptr;
+    QPushButton* button = nullptr;
+    QString next;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        title->setText(next);
+        button->setAccessibleDescription(next);
+        button->setFocus();
+    }
+};
+
+int firstIndex(const AccessibilityTest::Listener& listener, QAccessible::Event type, const QObject* object)
+{
+    const auto& heard = listener.heard();
+    for (int i = 0; i < int(heard.size()); ++i) {
+        if (heard[i].type == type && heard[i].object == object)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace unbuiltQuiet
+
+// What a part sets as it shows (a name, its words, the keys) is heard after
+// the reader is told it shows: Qt counts it visible from its show event on,
+// but tells a reader so only once that event is over, and a reader that took
+// it for hidden dropped what came first. Shown again after a hide, the same.
+TEST(UnbuiltWindowQuietTest, APartIsHeardShowingBeforeWhatItSetsAsItShows)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* panel = new NamingPanel(&window);
+    panel->hide();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    for (const char* name : {"b.jpg", "c.jpg"}) {
+        SCOPED_TRACE(name);
+        ReaderWithFilter reader;
+        panel->next = QString::fromLatin1(name);
+        panel->show();
+        const int show = firstIndex(reader.listener, QAccessible::ObjectShow, panel);
+        const int renamed = firstIndex(reader.listener, QAccessible::NameChanged, panel->title);
+        const int described = firstIndex(reader.listener, QAccessible::DescriptionChanged, panel->button);
+        const int focus = firstIndex(reader.listener, QAccessible::Focus, panel->button);
+        ASSERT_GE(show, 0);
+        ASSERT_GE(renamed, 0);
+        ASSERT_GE(described, 0);
+        ASSERT_GE(focus, 0);
+        EXPECT_LT(show, renamed);
+        EXPECT_LT(show, described);
+        EXPECT_LT(show, focus);
+        EXPECT_EQ(reader.listener.heard()[renamed].name, QString::fromLatin1(name));
+        panel->hide();
+        window.setFocus();
+    }
+}

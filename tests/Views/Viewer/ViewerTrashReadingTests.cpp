@@ -5,6 +5,7 @@
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/ImageViewerView.h"
+#include "Views/Viewer/VideoPlayerView.h"
 #include "Views/Viewer/ViewerPaneTestSupport.h"
 
 #include <QApplication>
@@ -124,6 +125,42 @@ TEST_F(TrashReadingFixture, AfterTheTrashQuestionThePictureAfterIsHeardFirst)
     }
     EXPECT_EQ(focuses.first().object, static_cast<QObject*>(v->canvas()));
     EXPECT_EQ(focuses.first().name, QStringLiteral("c.jpg"));
+}
+
+// A clip going to the Trash: the keys the question gives back land on its
+// area while it still reads as the clip going. That focus waits as a
+// picture's does, and the clip after it is heard first, with its place.
+TEST_F(TrashReadingFixture, AfterTheTrashQuestionTheClipAfterIsHeardFirst)
+{
+    open({QStringLiteral("a.mp4"), QStringLiteral("b.mp4"), QStringLiteral("c.mp4")});
+    state->openViewer(record(QStringLiteral("b.mp4")));
+    ImageViewerView* v = viewer();
+    auto* area = v->findChild<VideoPlayerView*>();
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        return v->isVisible() && QApplication::focusWidget() == area && nameOf(area) == QStringLiteral("b.mp4");
+    }));
+    settle();
+    prompts.trashAnswers = {true};
+    AccessibilityTest::Listener listener;
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] {
+        return !state->isTrashingFiles() && state->viewerImage()
+               && state->viewerImage()->filename == QStringLiteral("c.mp4") && QApplication::focusWidget() == area
+               && nameOf(area) == QStringLiteral("c.mp4");
+    }));
+    settle();
+    ASSERT_FALSE(QFileInfo::exists(file(QStringLiteral("b.mp4"))));
+
+    const QList<Heard> focuses = focusesOf(listener);
+    ASSERT_FALSE(focuses.isEmpty());
+    for (const Heard& h : focuses)
+        EXPECT_NE(h.name, QStringLiteral("b.mp4")) << "the clip going was heard";
+    EXPECT_EQ(focuses.first().object, static_cast<QObject*>(area));
+    EXPECT_EQ(focuses.first().name, QStringLiteral("c.mp4"));
+    EXPECT_TRUE(focuses.first().description.endsWith(QStringLiteral("2 / 2")))
+        << focuses.first().description.toStdString();
 }
 
 // A question answered No gives the keys back to the file that stays: heard once.
