@@ -430,7 +430,7 @@ void ImageViewerView::releaseTrashHold(bool now)
     // The file after the one trashed is heard once the picture reads as it;
     // a file that stayed (the move failed) at once.
     const std::optional<ImageRecord>& wanted = m_state.viewerImage();
-    const QWidget* home = keyHome() ? keyHome() : this;
+    QWidget* home = keyHome() ? keyHome() : this;
     const bool named = m_record && wanted && m_record->path == wanted->path
                        && (m_record->path == m_trashHold->path
                            || home->accessibleName() == DisplayName::oneLine(m_record->filename));
@@ -438,10 +438,20 @@ void ImageViewerView::releaseTrashHold(bool now)
         return;
     const QPointer<QWidget> part = m_trashHold->part;
     m_trashHold.reset();
+    if (!part)
+        return;
     // With nothing left to show (the folder emptied) or the viewer hiding,
     // the keys go on to the browser, which is heard: the file isn't.
-    if (part)
-        FocusLanding::release(part, wanted.has_value() && !now);
+    if (!wanted || now) {
+        FocusLanding::release(part, false);
+        return;
+    }
+    // The file after is read by another part (a clip after a picture, one
+    // that cannot play after one that can): the part held still reads as
+    // the file gone, so the keys go on to the one that reads as the new.
+    FocusLanding::release(part, part == home);
+    if (part != home && part->hasFocus())
+        FocusLanding::land(home, Qt::OtherFocusReason);
 }
 
 void ImageViewerView::refreshLoadingChrome()

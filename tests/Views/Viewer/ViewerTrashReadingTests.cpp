@@ -37,6 +37,7 @@ QString nameOf(QObject* object)
 class TrashReadingFixture : public ShellFixture {
 protected:
     ViewerPanes::NoShare share;
+    QPointer<FakeMediaPlayer> player;
     MainWindow* window = nullptr;
     AppState* state = nullptr;
     QString folder;
@@ -51,7 +52,7 @@ protected:
         LumvexApp::Options o = options();
         ShellPanes panes = allPanes();
         panes.browser = ViewerPanes::browser();
-        panes.viewer = ViewerPanes::viewer(share);
+        panes.viewer = ViewerPanes::viewer(share, &player);
         o.panes = panes;
         window = start(std::move(o));
         state = app->state();
@@ -129,10 +130,11 @@ TEST_F(TrashReadingFixture, AfterTheTrashQuestionThePictureAfterIsHeardFirst)
 
 // A clip going to the Trash: the keys the question gives back land on its
 // area while it still reads as the clip going. That focus waits as a
-// picture's does, and the clip after it is heard first, with its place.
+// picture's does, and the clip after it is heard first, with its place: on
+// its area when it plays, on the viewer, with why, when it can't.
 TEST_F(TrashReadingFixture, AfterTheTrashQuestionTheClipAfterIsHeardFirst)
 {
-    open({QStringLiteral("a.mp4"), QStringLiteral("b.mp4"), QStringLiteral("c.mp4")});
+    open({QStringLiteral("a.mp4"), QStringLiteral("b.mp4"), QStringLiteral("c.mp4"), QStringLiteral("d.mp4")});
     state->openViewer(record(QStringLiteral("b.mp4")));
     ImageViewerView* v = viewer();
     auto* area = v->findChild<VideoPlayerView*>();
@@ -141,26 +143,45 @@ TEST_F(TrashReadingFixture, AfterTheTrashQuestionTheClipAfterIsHeardFirst)
         return v->isVisible() && QApplication::focusWidget() == area && nameOf(area) == QStringLiteral("b.mp4");
     }));
     settle();
-    prompts.trashAnswers = {true};
-    AccessibilityTest::Listener listener;
+    struct ReadsAtOnce {
+        ~ReadsAtOnce() { FakeMediaPlayer::readsAtOnce = true; }
+    } restore;
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-    ASSERT_TRUE(waitUntil([&] {
-        return !state->isTrashingFiles() && state->viewerImage()
-               && state->viewerImage()->filename == QStringLiteral("c.mp4") && QApplication::focusWidget() == area
-               && nameOf(area) == QStringLiteral("c.mp4");
-    }));
-    settle();
-    ASSERT_FALSE(QFileInfo::exists(file(QStringLiteral("b.mp4"))));
+    struct Case {
+        QString going;
+        QString after;
+        bool plays;
+        QString place;
+    };
+    for (const Case& c : {Case{QStringLiteral("b.mp4"), QStringLiteral("c.mp4"), true, QStringLiteral("2 / 3")},
+                          Case{QStringLiteral("c.mp4"), QStringLiteral("d.mp4"), false, QStringLiteral("2 / 2")}}) {
+        SCOPED_TRACE(c.going.toStdString());
+        FakeMediaPlayer::readsAtOnce = c.plays;
+        QWidget* reads = c.plays ? static_cast<QWidget*>(area) : static_cast<QWidget*>(v);
+        prompts.trashAnswers = {true};
+        AccessibilityTest::Listener listener;
 
-    const QList<Heard> focuses = focusesOf(listener);
-    ASSERT_FALSE(focuses.isEmpty());
-    for (const Heard& h : focuses)
-        EXPECT_NE(h.name, QStringLiteral("b.mp4")) << "the clip going was heard";
-    EXPECT_EQ(focuses.first().object, static_cast<QObject*>(area));
-    EXPECT_EQ(focuses.first().name, QStringLiteral("c.mp4"));
-    EXPECT_TRUE(focuses.first().description.endsWith(QStringLiteral("2 / 2")))
-        << focuses.first().description.toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        if (!c.plays) {
+            ASSERT_TRUE(waitUntil([&] { return player && !player->loads.isEmpty() && player->loads.last() == file(c.after); }));
+            player->answerUnplayable();
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            return !state->isTrashingFiles() && state->viewerImage() && state->viewerImage()->filename == c.after
+                   && QApplication::focusWidget() == reads && nameOf(reads) == c.after;
+        }));
+        settle();
+        ASSERT_FALSE(QFileInfo::exists(file(c.going)));
+
+        const QList<Heard> focuses = focusesOf(listener);
+        ASSERT_FALSE(focuses.isEmpty());
+        for (const Heard& h : focuses)
+            EXPECT_NE(h.name, c.going) << "the clip going was heard";
+        EXPECT_EQ(focuses.first().object, static_cast<QObject*>(reads));
+        EXPECT_EQ(focuses.first().name, c.after);
+        EXPECT_TRUE(focuses.first().description.endsWith(c.place)) << focuses.first().description.toStdString();
+        EXPECT_EQ(focuses.size(), 1);
+    }
 }
 
 // A question answered No gives the keys back to the file that stays: heard once.
