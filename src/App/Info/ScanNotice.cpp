@@ -44,6 +44,11 @@ bool ScanNotice::shows() const
     return m_listedPlace != placeNow() || m_isLong;
 }
 
+bool ScanNotice::isLong() const
+{
+    return m_state.isScanning() && m_isLong;
+}
+
 void ScanNotice::scanningChanged()
 {
     if (!m_state.isScanning()) {
@@ -53,6 +58,6 @@ void ScanNotice::scanningChanged()
         return;
     }
     // A listing that replaces one in flight goes on counting from the first.
-    if (m_listedPlace == placeNow() && !m_long.isActive() && !m_isLong)
+    if (!m_long.isActive() && !m_isLong)
         m_long.start();
 }

@@ -12,17 +12,21 @@ class AppState;
 // counts. A folder or album shown anew says so until its list arrives. A
 // listing of the place whose list is already shown (the folder watch after
 // a write, a reload) keeps the counts and words, which still hold; it says
-// so only when it runs long enough that they may be out of date. Kept on the
-// state, one for every view.
+// so only when it runs long enough that they may be out of date. A reader
+// is told of a listing only once it runs that long: a quick one is heard as
+// its counts. Kept on the state, one for every view.
 class ScanNotice : public QObject {
     Q_OBJECT
 public:
-    // A listing of the shown place says so once it has run this long.
+    // A listing of the shown place says so, and any listing is told to a
+    // reader, once it has run this long.
     static constexpr int refreshSaysSoMilliseconds = 1000;
 
     static ScanNotice& of(AppState& state);
 
     bool shows() const;
+    // The listing under way has run refreshSaysSoMilliseconds.
+    bool isLong() const;
 
 Q_SIGNALS:
     // shows() may read differently.

@@ -17,7 +17,9 @@ StatusInputs StatusInputs::from(AppState& state)
     }
     in.hasFolder = state.currentFolder().has_value();
     in.hasAlbum = state.currentAlbum().has_value();
-    in.isScanning = ScanNotice::of(state).shows();
+    const ScanNotice& notice = ScanNotice::of(state);
+    in.isScanning = notice.shows();
+    in.listingIsLong = notice.isLong();
     in.isFiltering = state.isFiltering();
     in.displayedCount = state.displayedImages().size();
     in.imageCount = state.images().size();

@@ -14,6 +14,7 @@ struct StatusInputs {
     bool hasFolder = false;
     bool hasAlbum = false;
     bool isScanning = false; // said as under way (ScanNotice)
+    bool listingIsLong = false; // and long enough to tell a reader
     bool isFiltering = false;
     qsizetype displayedCount = 0;
     qsizetype imageCount = 0;

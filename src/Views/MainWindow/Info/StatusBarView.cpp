@@ -97,9 +97,12 @@ void StatusBarView::tellName()
 {
     // Out of sight (the viewer covers it) it waits: the name it shows with
     // is told then, if a reader has not heard it already. Inputs that change
-    // while the words stay (a focus, one file selected) tell nothing.
+    // while the words stay (a focus, one file selected) tell nothing, nor
+    // does a quick listing: a reader hears the counts it ends with.
     WhenShown::apply(this, QStringLiteral("name"), [this] {
         if (!isVisible() || !accessibleName().isEmpty() || spokenName() == m_heard)
+            return;
+        if (m_inputs && m_inputs->isScanning && !m_inputs->listingIsLong)
             return;
         m_heard = spokenName();
         if (Accessibility::isActive()) {

@@ -121,7 +121,7 @@ TEST_F(StatusBarReaderTest, ARescanOfTheListedFolderKeepsItsWords)
 
 // Inputs that leave the words as they were (one file selected, the search
 // field holding only spaces, the same message again) tell nothing; words
-// that change are told once.
+// that change are told once; a quick listing is heard as its counts.
 TEST_F(StatusBarReaderTest, TheSameWordsAreToldOnce)
 {
     AccessibilityTest::Listener listener;
@@ -140,6 +140,10 @@ TEST_F(StatusBarReaderTest, TheSameWordsAreToldOnce)
         {"back to one", [&] { state->setSelection({path("p2.jpg")}); },
          {QStringLiteral("共 3 项 · 已拷贝 2 项")}},
         {"and none", [&] { state->setSelection({}); }, {}},
+        {"a folder listed quickly: its counts, not the listing", [&] {
+             navigateAndWait(*state, makeFolder(QStringLiteral("Two"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+         },
+         {QStringLiteral("共 2 项 · 已拷贝 2 项")}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
