@@ -690,15 +690,15 @@ void LumvexApp::requestQuit()
                 : Localization::text("正在保存编辑。停止并退出会放弃这次保存，原文件保持原样。"),
             Localization::text("停止并退出"));
         m_askingToQuit = false;
+        // The window manager hands the focus to the question's parent, the
+        // main window, where a sheet over it would leave every key unheard:
+        // it goes back where it was, kept working or stopping (a batch's
+        // sheet stays while its run stops).
+        if (!m_quitRequested && had && had->isVisible() && had != QApplication::activeWindow())
+            had->activateWindow();
         // Kept working; or a signal's quit came meanwhile and goes on.
-        if (!stop || m_quitRequested) {
-            // The window manager hands the focus to the question's parent,
-            // the main window, where a sheet over it would leave every key
-            // unheard: it goes back where it was.
-            if (!m_quitRequested && had && had->isVisible() && had != QApplication::activeWindow())
-                had->activateWindow();
+        if (!stop || m_quitRequested)
             return;
-        }
     }
     quitLater(0);
 }

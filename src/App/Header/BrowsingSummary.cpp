@@ -1,5 +1,6 @@
 #include "App/Header/BrowsingSummary.h"
 
+#include "App/Info/ScanNotice.h"
 #include "App/Sidebar/SidebarSources.h"
 #include "App/State/AppState.h"
 #include "Services/FolderScanner.h"
@@ -44,6 +45,8 @@ BrowsingSummary::BrowsingSummary(AppState& state, QObject* parent)
     , m_store(Store::of(state))
 {
     connect(&m_state, &AppState::imagesChanged, this, &BrowsingSummary::countsChanged);
+    // A refresh that runs long comes to say so with the records unchanged.
+    connect(&ScanNotice::of(m_state), &ScanNotice::changed, this, &BrowsingSummary::countsChanged);
 }
 
 const BrowsingSummary::Counts& BrowsingSummary::counts() const
@@ -85,7 +88,7 @@ QString BrowsingSummary::backTitle(const AppState& state)
 QString BrowsingSummary::statsText() const
 {
     Inputs in;
-    in.isScanning = m_state.isScanning();
+    in.isScanning = ScanNotice::of(m_state).shows();
     if (!in.isScanning) {
         in.isFiltering = m_state.isFiltering();
         in.displayedCount = m_state.displayedImages().size();

@@ -63,7 +63,8 @@ public:
     static Counts count(const ImageRows& records, QHash<QString, Kind>& cache);
 
 Q_SIGNALS:
-    // The records changed: the line may read differently.
+    // The records changed, or a listing under way came to be said: the
+    // line may read differently.
     void countsChanged();
 
 private:

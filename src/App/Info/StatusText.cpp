@@ -1,11 +1,12 @@
 #include "App/Info/StatusText.h"
 
+#include "App/Info/ScanNotice.h"
 #include "App/State/AppState.h"
 #include "App/Texts/AlertTexts.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 
-StatusInputs StatusInputs::from(const AppState& state)
+StatusInputs StatusInputs::from(AppState& state)
 {
     StatusInputs in;
     if (const std::optional<ImageRecord>& viewer = state.viewerImage()) {
@@ -16,7 +17,9 @@ StatusInputs StatusInputs::from(const AppState& state)
     }
     in.hasFolder = state.currentFolder().has_value();
     in.hasAlbum = state.currentAlbum().has_value();
-    in.isScanning = state.isScanning();
+    const ScanNotice& notice = ScanNotice::of(state);
+    in.isScanning = notice.shows();
+    in.listingIsLong = notice.isLong();
     in.isFiltering = state.isFiltering();
     in.displayedCount = state.displayedImages().size();
     in.imageCount = state.images().size();

@@ -13,7 +13,8 @@ struct StatusInputs {
     qsizetype viewerTotal = 0;
     bool hasFolder = false;
     bool hasAlbum = false;
-    bool isScanning = false;
+    bool isScanning = false; // said as under way (ScanNotice)
+    bool listingIsLong = false; // and long enough to tell a reader
     bool isFiltering = false;
     qsizetype displayedCount = 0;
     qsizetype imageCount = 0;
@@ -22,7 +23,7 @@ struct StatusInputs {
     qsizetype albumOfflineCount = 0;
     QString listingFailure; // why the shown folder could not be listed; empty when it was
 
-    static StatusInputs from(const AppState& state);
+    static StatusInputs from(AppState& state);
     bool operator==(const StatusInputs&) const = default;
 };
 

@@ -20,6 +20,7 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/WhenShown.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>
@@ -501,7 +502,13 @@ void BatchProcessSheet::refresh()
         m_prefix->setText(s.renamePrefix);
     setText(m_startNumber, QLocale().toString(s.renameStartNumber));
     setValue(m_digits, std::clamp(s.renameDigits, 1, 6));
-    m_example->setText(Localization::format("示例：%@", m_model->renamePreview()));
+    // Worded as its section opens: a reader hears a closed section's label
+    // renamed at every change of the format.
+    WhenShown::apply(m_example, QStringLiteral("words"),
+                     [example = QPointer<QLabel>(m_example), text = Localization::format("示例：%@", m_model->renamePreview())] {
+                         if (example && example->text() != text)
+                             example->setText(text);
+                     });
 
     // Adjust
     setChecked(m_adjust, s.adjustmentsEnabled);

@@ -26,6 +26,7 @@
 #include "Views/Common/ThemeColor.h"
 #include "Views/Common/FileChooser.h"
 #include "Views/Common/FocusKeys.h"
+#include "Views/Common/FocusLanding.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -407,6 +408,10 @@ void BatchProcessSheet::refreshProgress()
         m_progress->setAccessibleDescription(counter);
     m_currentName->setFullText(waiting ? Localization::text("正在处理…") : m_model->currentFilename());
     const bool stopping = m_model->isStopping() && m_model->phase() == BatchProcessModel::Phase::running;
+    // Disabled with the keys, Cancel would let go of them as Qt does, which
+    // a reader hears as Cancel taking them once more: it lets go unheard.
+    if (stopping && m_stop->isEnabled())
+        FocusLanding::letGoBeforeMoving(m_stop);
     m_stop->setEnabled(!stopping);
     if (stopping) {
         const int left = m_model->inFlightCount();
@@ -426,8 +431,9 @@ void BatchProcessSheet::refreshProgress()
         if (m_stoppingTick->isActive() != counting)
             counting ? m_stoppingTick->start() : m_stoppingTick->stop();
         if (m_stopping->text() != text) {
-            m_stopping->setText(text);
+            // Named first: a label without a name tells its new words too.
             m_stopping->setAccessibleName(text);
+            m_stopping->setText(text);
         }
     }
     if (!stopping)

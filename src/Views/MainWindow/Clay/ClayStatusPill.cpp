@@ -4,6 +4,7 @@
 #include "App/Theme/ClayPalette.h"
 #include "Views/Common/Accessibility.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/WhenShown.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
 
 #include <QGraphicsOpacityEffect>
@@ -35,7 +36,8 @@ void ClayStatusPill::refresh()
     if (present) {
         // The text fading out stays the last one shown.
         m_text = *message;
-        setAccessibleName(m_text);
+        // Named as it shows when it comes, and only with new words.
+        WhenShown::setName(this, m_text);
         place(m_column);
         raise();
     }

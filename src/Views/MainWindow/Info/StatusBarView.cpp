@@ -1,11 +1,13 @@
 #include "Views/MainWindow/Info/StatusBarView.h"
 
 #include "App/AppNotifications.h"
+#include "App/Info/ScanNotice.h"
 #include "App/State/AppState.h"
 #include "Utilities/DisplayName.h"
 #include "Views/Common/Accessibility.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/WhenShown.h"
 
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -28,10 +30,7 @@ public:
     {
         if (t != QAccessible::Name || !widget()->accessibleName().isEmpty())
             return QAccessibleWidget::text(t);
-        const auto* bar = static_cast<const StatusBarView*>(widget());
-        if (bar->message().isEmpty())
-            return bar->statusText();
-        return bar->statusText() + QStringLiteral(" · ") + bar->message();
+        return static_cast<const StatusBarView*>(widget())->spokenName();
     }
 };
 
@@ -61,6 +60,7 @@ StatusBarView::StatusBarView(AppState& state, QWidget* parent)
                         &AppState::albumOfflineCountChanged, &AppState::statusMessageChanged,
                         &AppState::folderListingErrorChanged})
         connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&ScanNotice::of(m_state), &ScanNotice::changed, this, [this] { m_refresh.schedule(); });
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, qOverload<>(&QWidget::update));
     refreshNow();
 }
@@ -83,12 +83,33 @@ void StatusBarView::refreshNow()
     }
     m_message = message;
     update();
-    // Hidden (the viewer covers it), nothing is told: a reader asks for the
-    // name when it shows.
-    if (isVisible() && Accessibility::isActive()) {
-        QAccessibleEvent event(this, QAccessible::NameChanged);
-        Accessibility::send(event);
-    }
+    tellName();
+}
+
+QString StatusBarView::spokenName() const
+{
+    if (m_message.isEmpty())
+        return m_text;
+    return m_text + QStringLiteral(" · ") + m_message;
+}
+
+void StatusBarView::tellName()
+{
+    // Out of sight (the viewer covers it) it waits: the name it shows with
+    // is told then, if a reader has not heard it already. Inputs that change
+    // while the words stay (a focus, one file selected) tell nothing, nor
+    // does a quick listing: a reader hears the counts it ends with.
+    WhenShown::apply(this, QStringLiteral("name"), [this] {
+        if (!isVisible() || !accessibleName().isEmpty() || spokenName() == m_heard)
+            return;
+        if (m_inputs && m_inputs->isScanning && !m_inputs->listingIsLong)
+            return;
+        m_heard = spokenName();
+        if (Accessibility::isActive()) {
+            QAccessibleEvent event(this, QAccessible::NameChanged);
+            Accessibility::send(event);
+        }
+    });
 }
 
 int StatusBarView::messageWidth() const
@@ -130,6 +151,13 @@ void StatusBarView::paintEvent(QPaintEvent*)
     }
     painter.setPen(ThemeColor::color(LumvexTheme::Token::textSecondary, this));
     painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, texts.shownText);
+}
+
+void StatusBarView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A reader reads the bar whole as it shows.
+    m_heard = spokenName();
 }
 
 void StatusBarView::changeEvent(QEvent* event)

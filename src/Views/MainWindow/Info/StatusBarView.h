@@ -24,6 +24,8 @@ public:
 
     const QString& statusText() const { return m_text; }
     const QString& message() const { return m_message; }
+    // What a reader reads as its name: the text, and the message after it.
+    QString spokenName() const;
     // The left text as painted at the current width.
     QString shownStatusText() const;
 
@@ -34,9 +36,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     int messageWidth() const;
+    // Tells a reader the name once it differs from what it last heard, as
+    // the bar shows if it is out of sight now.
+    void tellName();
 
     // The texts as elided for the last width and font: eliding and
     // measuring at every paint shaped both texts each time.
@@ -55,4 +61,6 @@ private:
     std::optional<StatusInputs> m_inputs;
     QString m_text;
     QString m_message;
+    // The name a reader last heard or read as the bar showed.
+    QString m_heard;
 };
