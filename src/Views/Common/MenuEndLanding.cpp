@@ -76,6 +76,8 @@ bool MenuEndLanding::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut:
         if (watched->isWindowType())
             return keepsActivationFromReader(static_cast<QWindow*>(watched), static_cast<QFocusEvent*>(event));
+        if (event->type() == QEvent::FocusIn && !m_handedOver.isEmpty())
+            supersede(watched, static_cast<QFocusEvent*>(event)->reason());
         break;
     default:
         break;
@@ -222,6 +224,22 @@ bool MenuEndLanding::settleHandedOver(QWidget* keys)
     for (const auto& [call, tell] : calls)
         call(tell);
     return keysHandedOver;
+}
+
+void MenuEndLanding::supersede(QObject* view, Qt::FocusReason reason)
+{
+    // The keys land on the view anew (a window the choice opened closed
+    // again before the menu's end was settled): that landing is told, the
+    // one handed over is not.
+    if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
+        return;
+    for (qsizetype i = 0; i < m_handedOver.size(); ++i) {
+        if (m_handedOver[i].view == view) {
+            const std::function<void(bool)> tell = m_handedOver.takeAt(i).tell;
+            tell(false);
+            return;
+        }
+    }
 }
 
 bool MenuEndLanding::tellsLandingOf(QWidget* view, std::function<void(bool tell)> tell)

@@ -59,6 +59,7 @@ private:
     bool windowOpenedOver(const QWidget* keysWindow) const;
     // Settles the landings handed over; true when `keys` was among them.
     bool settleHandedOver(QWidget* keys);
+    void supersede(QObject* view, Qt::FocusReason reason);
 
     bool m_open = false;
     // The window the keys were in as the menus opened.
