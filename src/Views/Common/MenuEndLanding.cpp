@@ -9,7 +9,16 @@
 #include <QMenuBar>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
+
+// The one installed on the application (a test's application makes its own).
+QPointer<MenuEndLanding>& installed()
+{
+    static QPointer<MenuEndLanding> landing;
+    return landing;
+}
 
 bool isMenuPart(const QObject* object)
 {
@@ -31,6 +40,7 @@ QWidget* widgetOf(const QWindow* window)
 MenuEndLanding::MenuEndLanding(QObject* parent)
     : QObject(parent)
 {
+    installed() = this;
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && !isMenuPart(now))
             ++m_moves;
@@ -43,6 +53,8 @@ bool MenuEndLanding::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Show:
         if (qobject_cast<QMenu*>(watched))
             menuShown();
+        else if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow())
+            windowShown(widget);
         break;
     case QEvent::Hide:
         if (qobject_cast<QMenu*>(watched))
@@ -64,6 +76,8 @@ bool MenuEndLanding::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut:
         if (watched->isWindowType())
             return keepsActivationFromReader(static_cast<QWindow*>(watched), static_cast<QFocusEvent*>(event));
+        if (event->type() == QEvent::FocusIn && !m_handedOver.isEmpty())
+            supersede(watched, static_cast<QFocusEvent*>(event)->reason());
         break;
     default:
         break;
@@ -113,6 +127,7 @@ void MenuEndLanding::menuShown()
     if (m_open)
         return;
     m_open = true;
+    m_windowsShown.clear();
     m_windowBefore = QApplication::activeWindow();
     m_toldBefore = Accessibility::focusesSent();
     m_movesBefore = m_moves;
@@ -138,9 +153,14 @@ void MenuEndLanding::tellIfSilent()
     if (QApplication::activePopupWidget())
         return;
     m_open = false;
+    QWidget* keys = QApplication::focusWidget();
+    const bool handedOver = settleHandedOver(keys);
+    const bool windowOpened = windowOpenedOver(keys ? keys->window() : nullptr);
+    m_windowsShown.clear();
+    if (handedOver || windowOpened)
+        return;
     if (Accessibility::focusesSent() != m_toldBefore || m_moves != m_movesBefore)
         return;
-    QWidget* keys = QApplication::focusWidget();
     // A bar left lit tells itself; a dialog a choice opened takes the keys.
     if (!keys || isMenuPart(keys) || !keys->isVisible() || !keys->isActiveWindow() || !Accessibility::isActive())
         return;
@@ -156,4 +176,79 @@ void MenuEndLanding::tellIfSilent()
     }
     QAccessibleEvent told(keys, QAccessible::Focus);
     Accessibility::send(told);
+}
+
+void MenuEndLanding::windowShown(QWidget* window)
+{
+    if (!m_open)
+        return;
+    switch (window->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+        return;
+    default:
+        break;
+    }
+    m_windowsShown.append(window);
+}
+
+bool MenuEndLanding::windowOpenedOver(const QWidget* keysWindow) const
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != keysWindow)
+        return true;
+    for (const QPointer<QWidget>& shown : m_windowsShown) {
+        if (shown && shown != keysWindow && shown->isVisible())
+            return true;
+    }
+    return false;
+}
+
+bool MenuEndLanding::settleHandedOver(QWidget* keys)
+{
+    const QList<HandedOver> handed = std::exchange(m_handedOver, {});
+    bool keysHandedOver = false;
+    QList<std::pair<std::function<void(bool)>, bool>> calls;
+    for (const HandedOver& h : handed) {
+        if (!h.view)
+            continue;
+        const bool hasKeys = h.view == keys;
+        keysHandedOver = keysHandedOver || hasKeys;
+        // Told only when the keys are there and nothing was told since: a
+        // choice that told where the keys are is heard as that.
+        const bool tell = hasKeys && h.view->isVisible() && !windowOpenedOver(h.view->window())
+                          && Accessibility::focusesSent() == h.toldBefore;
+        calls.append({h.tell, tell});
+    }
+    for (const auto& [call, tell] : calls)
+        call(tell);
+    return keysHandedOver;
+}
+
+void MenuEndLanding::supersede(QObject* view, Qt::FocusReason reason)
+{
+    // The keys land on the view anew (a window the choice opened closed
+    // again before the menu's end was settled): that landing is told, the
+    // one handed over is not.
+    if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
+        return;
+    for (qsizetype i = 0; i < m_handedOver.size(); ++i) {
+        if (m_handedOver[i].view == view) {
+            const std::function<void(bool)> tell = m_handedOver.takeAt(i).tell;
+            tell(false);
+            return;
+        }
+    }
+}
+
+bool MenuEndLanding::tellsLandingOf(QWidget* view, std::function<void(bool tell)> tell)
+{
+    MenuEndLanding* self = installed();
+    if (!self || !self->m_open || !view || !tell)
+        return false;
+    // A second landing of the same view in one walk replaces the first: one is told.
+    self->m_handedOver.removeIf([view](const HandedOver& h) { return !h.view || h.view == view; });
+    self->m_handedOver.append({view, std::move(tell), Accessibility::focusesSent()});
+    return true;
 }

@@ -145,6 +145,14 @@ void DefaultViewerSection::apply(const DefaultViewer::Status& status)
 
 void DefaultViewerSection::updateView()
 {
+    // The lookup answers a moment after the window shows, before the window
+    // manager makes it active: its words would be the first a reader hears
+    // of the window, before its title and focused control.
+    if (m_waitsForWindow && isVisible() && !isActiveWindow()) {
+        m_viewKept = true;
+        return;
+    }
+    m_viewKept = false;
     const QString text = m_status ? DefaultViewer::statusText(*m_status) : Localization::text("正在检查…");
     if (m_statusText->text() != text)
         m_statusText->setText(text);
@@ -162,8 +170,29 @@ void DefaultViewerSection::updateView()
 
 bool DefaultViewerSection::event(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    switch (event->type()) {
+    case QEvent::PaletteChange:
         restyle();
+        break;
+    case QEvent::Show:
+        m_waitsForWindow = !isActiveWindow();
+        break;
+    case QEvent::WindowActivate:
+        if (std::exchange(m_waitsForWindow, false) && m_viewKept) {
+            // On the next turn: the window tells its focused control as it
+            // becomes active, after this event.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_viewKept)
+                        updateView();
+                },
+                Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
     return QWidget::event(event);
 }
 

@@ -17,7 +17,8 @@ class QPushButton;
 // common image types, a button making it do so for all of them, the first
 // failure and how to undo it. Every query and change runs on its own
 // one-thread pool (the first query reads every desktop file); the status is
-// read again whenever the application becomes active.
+// read again whenever the application becomes active. An answer that comes
+// while the window has just shown is kept until the window is active.
 class DefaultViewerSection : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +59,10 @@ private:
     bool m_changing = false;
     bool m_querying = false;
     bool m_queryAgain = false;
+    // Shown in a window not yet active: an answer is shown as the window
+    // becomes active, after a reader has heard it and its focused control.
+    bool m_waitsForWindow = false;
+    bool m_viewKept = false;
     std::optional<QString> m_error;
     QLabel* m_icon = nullptr;
     QLabel* m_statusText = nullptr;

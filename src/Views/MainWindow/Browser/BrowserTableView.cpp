@@ -9,6 +9,7 @@
 #include "Views/Common/Accessibility.h"
 #include "Utilities/FolderIcon.h"
 #include "Views/Common/FocusLanding.h"
+#include "Views/Common/MenuEndLanding.h"
 #include "Views/Common/FocusRingOverlay.h"
 #include "Views/Common/ScrollAreaAccessible.h"
 #include "Views/MainWindow/Browser/BrowserRowsModel.h"
@@ -29,11 +30,13 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -160,13 +163,22 @@ void BrowserTableView::focusInEvent(QFocusEvent* event)
         // that chose the view closes over it: held, so the row told after
         // them is the one landing a reader hears (the table, when no row is).
         FocusLanding::hold(this);
+        m_landingFromMenu = event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason;
         if (!m_tellQueued) {
             m_tellQueued = true;
             QMetaObject::invokeMethod(
                 this,
                 [this] {
                     m_tellQueued = false;
-                    FocusLanding::release(this, !tellCurrent());
+                    // Back from a menu, the choice runs first: one that opens
+                    // a window over the table leaves this landing untold.
+                    QPointer<BrowserTableView> self(this);
+                    const auto tell = [self](bool heard) {
+                        if (self)
+                            FocusLanding::release(self, heard && !self->tellCurrent());
+                    };
+                    if (!std::exchange(m_landingFromMenu, false) || !MenuEndLanding::tellsLandingOf(this, tell))
+                        tell(true);
                 },
                 Qt::QueuedConnection);
         }

@@ -110,6 +110,7 @@ private:
     bool m_movingCurrent = false;
     bool m_landing = false; // the keys landing: the row is told after the table
     bool m_tellQueued = false; // the row is told once for the landings of one turn
+    bool m_landingFromMenu = false; // the keys came back as a menu closed
     // The selection model's rows as the state's two selections, as last
     // applied or read. Kept as the state has them (shared, never merged), so
     // comparing with the next inputs is mostly a pointer compare.

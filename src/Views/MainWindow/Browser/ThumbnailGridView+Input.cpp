@@ -5,6 +5,7 @@
 #include "Utilities/DisplayName.h"
 #include "Views/Common/Accessibility.h"
 #include "Views/Common/FocusLanding.h"
+#include "Views/Common/MenuEndLanding.h"
 #include "Views/MainWindow/Browser/ThumbnailGridAccessible.h"
 #include "Views/Common/ValueMenu.h"
 
@@ -15,6 +16,9 @@
 #include <QLineF>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
+
+#include <utility>
 
 // Input: the mouse, keys and context menus, and the selection they write
 // back.
@@ -206,6 +210,26 @@ void ThumbnailGridView::tellLanding()
         return;
     }
     m_landingUntold = false;
+    // Back from a menu, the choice runs first: one that opens a window over
+    // the grid leaves this landing untold, the window is heard instead.
+    if (std::exchange(m_landingFromMenu, false)) {
+        QPointer<ThumbnailGridView> self(this);
+        const auto tell = [self](bool heard) {
+            if (self)
+                self->tellLandingNow(heard);
+        };
+        if (MenuEndLanding::tellsLandingOf(this, tell))
+            return;
+    }
+    tellLandingNow(true);
+}
+
+void ThumbnailGridView::tellLandingNow(bool tell)
+{
+    if (!tell) {
+        FocusLanding::release(this, false);
+        return;
+    }
     // A sheet over the window keeps the keys: activated under it (as a
     // question over the sheet closes), the grid tells nothing, and the sheet
     // is heard as it takes them back.
@@ -245,6 +269,8 @@ bool ThumbnailGridView::event(QEvent* event)
         // as a menu or dialog closes over it: held, so the item told after
         // them is the one landing a reader hears (the grid, when it has none).
         if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            m_landingFromMenu = reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
             FocusLanding::hold(this);
             if (!m_landingTellQueued) {
                 m_landingTellQueued = true;

@@ -204,7 +204,9 @@ private:
     bool m_landingTellQueued = false; // the item is told once for the landings of one turn
     bool m_landingWaits = false;      // a landing is told only after the trash has ended
     bool m_landingUntold = false;     // a landing happened while it waited
+    bool m_landingFromMenu = false;   // the keys came back as a menu closed
     void tellLanding();
+    void tellLandingNow(bool tell);
     std::map<int, Cell> m_cells;
     FolderDecorationFactory m_decorate;
     struct Request {
