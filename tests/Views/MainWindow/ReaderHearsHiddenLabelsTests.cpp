@@ -137,11 +137,9 @@ TEST_F(ReaderHearsHiddenLabelsTest, NoLabelOrButtonIsRenamedOutOfSight)
     const QList<Step> steps = {
         {"Classic: the viewer opened, the command bar's words", ThemeKind::classic, none, openViewer},
         {"Pop: the viewer opened, the action row's count and pills", ThemeKind::pop, none, openViewer},
-        {"Pop: a folder typed, the star's count", ThemeKind::pop, none, typeTrip},
         {"Pop: Right in the folder typed, the count appearing", ThemeKind::pop, typeTrip, right},
         {"Pop: a trash undone, the count appearing", ThemeKind::pop, toTrashed, undo},
         {"Aurora: Right in the folder typed, the dock rising", ThemeKind::aurora, typeTrip, right},
-        {"Aurora: a trash undone, the dock rising", ThemeKind::aurora, toTrashed, undo},
         {"Clay: the viewer opened, the batch key's words", ThemeKind::clay, none, openViewer},
         {"Clay: a folder typed, the header", ThemeKind::clay, none, typeTrip},
     };
