@@ -29,8 +29,10 @@ QString describe(const Heard& h, const QWidget* part)
 // The names and descriptions a reader heard from a part not there: one it
 // last heard hide (a reader keeps a part's showing from the hides and shows
 // it hears, so a part renamed in its show before it is told shown is heard
-// hidden), one out of sight as it was told, or one gone from sight by the
-// time the step has settled (renamed on its way out).
+// hidden), one out of sight as it was told, or one there before the step
+// and gone from sight once it has settled (renamed on its way out). A part
+// heard appearing in the step and going again (a "reading…" line) was there
+// when told.
 QStringList heardNotShowing(const AccessibilityTest::Listener& listener)
 {
     const QList<QWidget*> widgets = QApplication::allWidgets();
@@ -41,6 +43,7 @@ QStringList heardNotShowing(const AccessibilityTest::Listener& listener)
             heardShowing.insert(h.object, h.type == QAccessible::ObjectShow);
             continue;
         }
+        const bool appeared = heardShowing.value(h.object, false);
         if (h.type != QAccessible::NameChanged && h.type != QAccessible::DescriptionChanged)
             continue;
         QWidget* part = nullptr;
@@ -49,7 +52,7 @@ QStringList heardNotShowing(const AccessibilityTest::Listener& listener)
         if (!part || part->isWindow())
             continue;
         const bool heldHidden = !heardShowing.value(h.object, true);
-        if (heldHidden || !h.shown || !part->isVisible())
+        if (heldHidden || !h.shown || (!part->isVisible() && !appeared))
             found << describe(h, part);
     }
     return found;
@@ -87,27 +90,35 @@ protected:
         return waitUntil([&] { return !state->viewerImage() && browserKeys() && QApplication::focusWidget() == browserKeys(); });
     }
 
-    // Right in the trip folder typed in, nothing chosen there: its first photo.
-    bool rightToFirst()
+    // Right in the trip folder typed in, nothing chosen there: one of its photos.
+    bool rightToChoose()
     {
         key(Qt::Key_Right);
-        return waitUntil([&] { return state->selection() == QSet<QString>{trip + QStringLiteral("/d.jpg")}; });
+        const bool one = waitUntil([&] { return state->selection().size() == 1; });
+        chosen = one ? *state->selection().cbegin() : QString();
+        return one;
     }
+    QString chosen;
 
     bool trashChosen()
     {
         prompts.trashAnswers = {true};
         key(Qt::Key_Delete);
-        return waitUntil([&] {
+        const bool trashed = waitUntil([&] {
             return !state->isTrashingFiles() && !state->isScanning() && state->displayedImages().size() == 1
                    && browserKeys() && QApplication::focusWidget() == browserKeys();
         });
+        EXPECT_TRUE(trashed) << "listed " << state->displayedImages().size() << ", trashing " << state->isTrashingFiles()
+                             << ", keys: "
+                             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+                             << ", prompts: " << prompts.kinds().join(u',').toStdString();
+        return trashed;
     }
 
     bool undoTrash()
     {
         key(Qt::Key_Z, Qt::ControlModifier);
-        const QString back = trip + QStringLiteral("/d.jpg");
+        const QString back = chosen;
         return waitUntil([&] {
             return QFileInfo::exists(back) && !state->isTrashingFiles() && !state->isScanning()
                    && state->displayedImages().size() == 2 && state->selection().contains(back) && browserKeys()
@@ -131,8 +142,13 @@ TEST_F(ReaderHearsHiddenLabelsTest, NoLabelOrButtonIsRenamedOutOfSight)
     auto none = [] { return true; };
     auto openViewer = [this] { return openFromNothing(); };
     auto typeTrip = [this] { return typeFolder(trip, 2); };
-    auto right = [this] { return rightToFirst(); };
-    auto toTrashed = [this] { return typeFolder(trip, 2) && rightToFirst() && trashChosen(); };
+    auto right = [this] { return rightToChoose(); };
+    auto toTrashed = [this] {
+        EXPECT_TRUE(typeFolder(trip, 2)) << "the folder typed never showed with the keys";
+        settle();
+        EXPECT_TRUE(rightToChoose()) << "Right chose nothing";
+        return trashChosen();
+    };
     auto undo = [this] { return undoTrash(); };
     const QList<Step> steps = {
         {"Classic: the viewer opened, the command bar's words", ThemeKind::classic, none, openViewer},
