@@ -229,3 +229,60 @@ TEST(WhenShownTest, AQuietPartOutOfSightTellsItsNewsOnceAsItShows)
         EXPECT_FALSE(WhenShown::isPending(part));
     }
 }
+
+// Qt sends a part its Show before it tells a reader the part shows: what the
+// part kept (a name, a quiet label's words, its enabling) is told only after
+// a reader heard it show, whether the part itself shows or the group around
+// it does. A reader hearing it earlier would find it still hidden.
+TEST(WhenShownTest, WhatAPartKeptIsToldOnlyAfterAReaderHeardItShow)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QPushButton*)> change;
+        QAccessible::Event told;
+    };
+    const QList<Case> cases = {
+        {"a name", [](QPushButton* part) { WhenShown::setName(part, QStringLiteral("1 item selected")); },
+         QAccessible::NameChanged},
+        {"a quiet part's words",
+         [](QPushButton* part) {
+             WhenShown::Quiet quiet(part);
+             part->setAccessibleName(QStringLiteral("2 items selected"));
+         },
+         QAccessible::NameChanged},
+        {"its enabling",
+         [](QPushButton* part) {
+             WhenShown::holdEnabling(part);
+             part->setEnabled(false);
+         },
+         QAccessible::StateChanged},
+    };
+    for (const Case& c : cases) {
+        for (const bool byGroup : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byGroup ? ", its group shown" : ", itself shown"));
+            QWidget window;
+            window.resize(300, 200);
+            auto* group = new QWidget(&window);
+            auto* part = new QPushButton(QStringLiteral("Open"), group);
+            (byGroup ? static_cast<QWidget*>(group) : part)->hide();
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            AccessibilityTest::Listener listener;
+            c.change(part);
+            (byGroup ? static_cast<QWidget*>(group) : part)->show();
+            qsizetype shownAt = -1;
+            qsizetype toldAt = -1;
+            for (qsizetype i = 0; i < listener.heard().size(); ++i) {
+                const Heard& h = listener.heard().at(i);
+                if (h.object == part && h.type == QAccessible::ObjectShow && shownAt < 0)
+                    shownAt = i;
+                if (h.object == part && h.type == c.told && toldAt < 0)
+                    toldAt = i;
+            }
+            ASSERT_GE(shownAt, 0) << "never heard showing";
+            ASSERT_GE(toldAt, 0) << "its change was never told";
+            EXPECT_LT(shownAt, toldAt) << "told before a reader heard it show";
+            EXPECT_FALSE(WhenShown::isPending(part));
+        }
+    }
+}

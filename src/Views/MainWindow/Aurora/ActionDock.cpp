@@ -6,6 +6,7 @@
 #include "Views/Common/BandedPainting.h"
 #include "Views/Common/PaintCache.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/WhenShown.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 #include "Views/MainWindow/Aurora/GlassUnderlay.h"
 #include "Views/MainWindow/Aurora/RoundIconButton.h"
@@ -164,6 +165,8 @@ ActionDock::ActionDock(AppState& state, CommandBarModel commands, QWidget* panel
         const QString id = QString::fromLatin1(s.id);
         auto* b = new RoundIconButton(QString::fromLatin1(s.symbol), s.diameter, s.primary, s.symbolPixels, this);
         connect(b, &QAbstractButton::clicked, this, [this, id] { m_commands.trigger(id); });
+        // Switched by every selection, out of sight under the viewer too.
+        WhenShown::holdEnabling(b);
         m_buttons.insert(id, b);
         m_order << b;
     }
@@ -281,14 +284,11 @@ void ActionDock::refreshNow()
     place();
 }
 
-// The count and the buttons' enabling and words, told only from a dock on
-// screen: it hides with nothing chosen, and tells them as it shows.
+// The count and the buttons' enabling and words: the dock hides with
+// nothing chosen, and a reader hears them once it has heard it show.
 void ActionDock::tellWords(const QList<CommandBarItem>& items)
 {
-    if (!isVisible())
-        return;
-    if (accessibleName() != m_countText)
-        setAccessibleName(m_countText);
+    WhenShown::setName(this, m_countText);
     for (const CommandBarItem& item : items) {
         RoundIconButton* b = m_buttons.value(item.id);
         if (!b)
@@ -297,12 +297,6 @@ void ActionDock::tellWords(const QList<CommandBarItem>& items)
             b->setEnabled(item.enabled);
         b->setHelp(item.toolTip);
     }
-}
-
-void ActionDock::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    tellWords(m_commands.items());
 }
 
 void ActionDock::animate(QVariantAnimation* animation, qreal& progress, qreal target)

@@ -196,9 +196,11 @@ void ClayContentHeader::refreshNow()
         m_title = title;
         m_stats = stats;
         m_count = count;
-        // Under the viewer it is told as it shows again.
-        WhenShown::setName(this, title);
+        // Under the viewer it is told as it shows again. Described first:
+        // a reader told the new name reads the new folder's counts with it,
+        // never the old one's.
         WhenShown::setDescription(this, stats);
+        WhenShown::setName(this, title);
     }
     relayout();
 }

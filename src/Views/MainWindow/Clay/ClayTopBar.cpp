@@ -253,7 +253,8 @@ void ClayTopBar::refreshNow()
     // shown, would tell a reader their enabling and words at every step:
     // they catch up as they show (the bar refreshes as it shows and as the
     // browser comes back).
-    m_keysBehind = !m_browsing || !isVisible();
+    // The viewer asked for covers them in the shell's next turn.
+    m_keysBehind = !m_browsing || !isVisible() || m_state.viewerImage() || m_state.compareImages();
     const bool panelShown = m_state.isInfoPanelVisible();
     if (!m_keysBehind) {
         const QList<NavigationCommand> navigation = NavigationCommand::all();

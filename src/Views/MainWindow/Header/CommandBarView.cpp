@@ -117,8 +117,9 @@ void CommandBarView::refresh()
 {
     // Out of sight (another look's shell shows, or the viewer covers it),
     // its buttons' enabling and words would reach a reader from a bar not
-    // there at every step: they catch up as it shows.
-    m_wordsBehind = !isVisible();
+    // there at every step: they catch up as it shows. With the viewer asked
+    // for, the bar still on screen goes in the shell's next turn.
+    m_wordsBehind = !isVisible() || m_env.state.viewerImage() || m_env.state.compareImages();
     if (m_wordsBehind)
         return;
     for (const CommandBarItem& item : m_model.items()) {

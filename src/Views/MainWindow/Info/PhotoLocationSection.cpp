@@ -83,7 +83,6 @@ PhotoLocationSection::PhotoLocationSection(QWidget* parent, PhotoLocationLoader&
     column->setSpacing(7);
 
     m_header = captionLabel(Localization::text("拍摄位置"), this);
-    giveWords(m_header); // shows with the section
     column->addWidget(m_header);
 
     m_loadingLine = new QWidget(this);
@@ -221,7 +220,8 @@ void PhotoLocationSection::showView(const PhotoLocationState::View& view)
 void PhotoLocationSection::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    for (QWidget* part : {m_loadingLine, static_cast<QWidget*>(m_noLocation), m_located}) {
+    // The heading too: made with the section, it is out of sight until now.
+    for (QWidget* part : {static_cast<QWidget*>(m_header), m_loadingLine, static_cast<QWidget*>(m_noLocation), m_located}) {
         if (part->isVisibleTo(this))
             giveWords(part);
     }

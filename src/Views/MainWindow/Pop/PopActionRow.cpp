@@ -172,24 +172,27 @@ void PopActionRow::changeEvent(QEvent* event)
 
 void PopActionRow::refreshNow()
 {
-    const qsizetype selected = m_state.selection().size() + m_state.selectedFolders().size();
-    const QString count = selected >= 1 ? Localization::format("已选 %lld 项", selected) : QString();
+    // Out of sight, or on screen still with the viewer asked for (the shell
+    // covers the row in a turn of its own), the count and the pills would
+    // tell a reader their words and enabling from a row going or gone: they
+    // catch up as the row shows. items() works out every command's
+    // enabling: once for all the pills.
+    m_pillsBehind = !isVisible() || m_state.viewerImage() || m_state.compareImages();
     bool sizes = false;
-    if (m_count->text() != count) {
-        // Out of sight (under the viewer, or no count yet), the new words
-        // are heard as the count shows.
-        WhenShown::Quiet quiet(m_count);
-        m_count->setText(count);
-        sizes = true;
+    if (!m_pillsBehind) {
+        const qsizetype selected = m_state.selection().size() + m_state.selectedFolders().size();
+        const QString count = selected >= 1 ? Localization::format("已选 %lld 项", selected) : QString();
+        if (m_count->text() != count) {
+            // With no count shown before, the new words are heard as it shows.
+            WhenShown::Quiet quiet(m_count);
+            m_count->setText(count);
+            sizes = true;
+        }
+        if (m_hasCount != !count.isEmpty()) {
+            m_hasCount = !count.isEmpty();
+            sizes = true;
+        }
     }
-    if (m_hasCount != !count.isEmpty()) {
-        m_hasCount = !count.isEmpty();
-        sizes = true;
-    }
-    // items() works out every command's enabling: once for all the pills.
-    // Out of sight (the viewer covers the row), the pills would tell a reader
-    // their enabling and words at every step: they catch up as the row shows.
-    m_pillsBehind = !isVisible();
     const QList<CommandBarItem> items = m_pillsBehind ? QList<CommandBarItem>() : m_commands.items();
     for (PopPillButton* pill : m_order) {
         const QString id = m_pills.key(pill);
