@@ -6,21 +6,17 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QList>
-#include <QTimer>
 #include <QVariant>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// The parts kept quiet now, the widgets waiting for a reader to hear them
-// show, and whoever heard a reader's events before.
+// The parts kept quiet now, and whoever heard a reader's events before.
 struct QuietParts {
     QList<QPointer<QWidget>> parts;
-    QList<std::pair<QPointer<QWidget>, std::function<void()>>> awaiting;
     QAccessible::UpdateHandler before = nullptr;
     bool installed = false;
 };
@@ -184,33 +180,10 @@ void passOn(QAccessibleEvent* event)
     QAccessible::installUpdateHandler(self);
 }
 
-void releaseHandler();
-
-// Runs what waited for `source` to be heard showing.
-void tellShown(QWidget* source)
-{
-    QList<std::function<void()>> due;
-    quietParts().awaiting.removeIf([&](const auto& a) {
-        if (a.first && a.first != source)
-            return false;
-        if (a.first)
-            due << a.second;
-        return true;
-    });
-    for (const auto& then : due)
-        then();
-    releaseHandler();
-}
-
 void quietHandler(QAccessibleEvent* event)
 {
     auto* source = qobject_cast<QWidget*>(event->object());
     const QAccessible::Event type = event->type();
-    if (type == QAccessible::ObjectShow && source && event->child() < 0) {
-        passOn(event);
-        tellShown(source);
-        return;
-    }
     // That a part hides, goes or is made is news whether or not it shows.
     const bool news = type == QAccessible::ObjectHide || type == QAccessible::ObjectShow
                       || type == QAccessible::ObjectDestroyed || type == QAccessible::ObjectCreated;
@@ -271,29 +244,6 @@ private:
     std::vector<std::unique_ptr<WhenShown::Quiet>> m_open;
 };
 
-void holdHandler()
-{
-    QuietParts& q = quietParts();
-    if (!q.installed) {
-        q.before = QAccessible::installUpdateHandler(&quietHandler);
-        q.installed = true;
-    }
-}
-
-void releaseHandler()
-{
-    QuietParts& q = quietParts();
-    q.parts.removeAll(QPointer<QWidget>());
-    // A handler installed over this one since passes events on to it: it
-    // stays, passing everything.
-    if (q.parts.isEmpty() && q.awaiting.isEmpty() && q.installed
-        && Accessibility::updateHandlerNow() == &quietHandler) {
-        QAccessible::installUpdateHandler(q.before);
-        q.before = nullptr;
-        q.installed = false;
-    }
-}
-
 } // namespace
 
 namespace WhenShown {
@@ -304,8 +254,12 @@ Quiet::Quiet(QWidget* part)
         return;
     m_part = part;
     m_armed = true;
-    quietParts().parts.append(m_part);
-    holdHandler();
+    QuietParts& q = quietParts();
+    q.parts.append(m_part);
+    if (!q.installed) {
+        q.before = QAccessible::installUpdateHandler(&quietHandler);
+        q.installed = true;
+    }
 }
 
 Quiet::~Quiet()
@@ -316,25 +270,14 @@ Quiet::~Quiet()
     const qsizetype at = q.parts.lastIndexOf(m_part);
     if (at >= 0)
         q.parts.removeAt(at);
-    releaseHandler();
-}
-
-void afterShowTold(QWidget* widget, std::function<void()> then)
-{
-    if (!widget || !then)
-        return;
-    if (!QAccessible::isActive()) {
-        then();
-        return;
+    q.parts.removeAll(QPointer<QWidget>());
+    // A handler installed over this one since passes events on to it: it
+    // stays, passing everything.
+    if (q.parts.isEmpty() && q.installed && Accessibility::updateHandlerNow() == &quietHandler) {
+        QAccessible::installUpdateHandler(q.before);
+        q.before = nullptr;
+        q.installed = false;
     }
-    quietParts().awaiting.append({QPointer<QWidget>(widget), std::move(then)});
-    holdHandler();
-    // Qt tells every show but a tooltip's in the same call; whatever it
-    // never told waits no longer than this turn.
-    QTimer::singleShot(0, widget, [guard = QPointer<QWidget>(widget)] {
-        if (guard)
-            tellShown(guard);
-    });
 }
 
 void quietWhileHidden(QAbstractItemView* view)

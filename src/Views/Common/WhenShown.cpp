@@ -40,51 +40,30 @@ public:
         changes.removeIf([&](const auto& c) { return c.first == what; });
     }
 
-    // Set from the widget's Show until a reader has heard it show: what it
-    // is told meanwhile waits with the rest.
-    bool awaitsShowTold = false;
-
-    void tellKept()
-    {
-        awaitsShowTold = false;
-        auto* widget = static_cast<QWidget*>(parent());
-        if (const std::optional<bool> heard = std::exchange(heardEnabled, std::nullopt);
-            heard && *heard != widget->isEnabled()) {
-            QEvent change(QEvent::EnabledChange);
-            QCoreApplication::sendEvent(widget, &change);
-        }
-        // Taken first: a change may keep another.
-        const auto now = std::exchange(changes, {});
-        for (const auto& c : now)
-            c.second();
-    }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != parent())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::EnabledChange && holdsEnabling
-            && (awaitsShowTold || (!widget->isVisible() && widget->window()->isVisible()))) {
+        if (event->type() == QEvent::EnabledChange && holdsEnabling && !widget->isVisible()
+            && widget->window()->isVisible()) {
             // Qt tells a reader from the change event: the widget is already
             // switched, its telling (and its repaint) waits for the show.
             if (!heardEnabled)
                 heardEnabled = !widget->isEnabled();
             return true;
         }
-        if (event->type() == QEvent::Show && event->spontaneous()) {
-            tellKept();
-        } else if (event->type() == QEvent::Show) {
-            // Qt sends the Show before it tells a reader the widget shows:
-            // told now, a change would come from a part a reader still
-            // holds hidden.
-            awaitsShowTold = true;
-            QPointer<Pending> guard(this);
-            WhenShown::afterShowTold(widget, [guard] {
-                if (guard)
-                    guard->tellKept();
-            });
+        if (event->type() == QEvent::Show) {
+            if (const std::optional<bool> heard = std::exchange(heardEnabled, std::nullopt);
+                heard && *heard != widget->isEnabled()) {
+                QEvent change(QEvent::EnabledChange);
+                QCoreApplication::sendEvent(widget, &change);
+            }
+            // Taken first: a change may keep another.
+            const auto now = std::exchange(changes, {});
+            for (const auto& c : now)
+                c.second();
         }
         return false;
     }
@@ -102,8 +81,7 @@ void apply(QWidget* widget, const QString& what, std::function<void()> change)
     if (pending)
         pending->drop(what);
     // A window not yet shown (a view being made) is read whole as it shows.
-    const bool awaits = pending && pending->awaitsShowTold;
-    if (!awaits && (widget->isVisible() || !widget->window()->isVisible())) {
+    if (widget->isVisible() || !widget->window()->isVisible()) {
         change();
         return;
     }

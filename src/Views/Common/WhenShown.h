@@ -27,12 +27,6 @@ void apply(QWidget* widget, const QString& what, std::function<void()> change);
 void setName(QWidget* widget, const QString& name);
 void setDescription(QWidget* widget, const QString& description);
 
-// Runs `then` once a reader has been told that `widget` shows (at once
-// while nobody listens). Qt sends a widget its Show before it tells a
-// reader: what the widget tells in between is heard from a part the reader
-// still holds hidden.
-void afterShowTold(QWidget* widget, std::function<void()> then);
-
 // Whether a change waits for `widget` to show.
 bool isPending(const QWidget* widget);
 

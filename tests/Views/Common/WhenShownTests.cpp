@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/Common/UnbuiltWindowQuiet.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -268,6 +269,12 @@ TEST(WhenShownTest, WhatAPartKeptIsToldOnlyAfterAReaderHeardItShow)
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
             AccessibilityTest::Listener listener;
+            // In front of the listener, as the app has it in front of the
+            // platform's bridge.
+            struct Filter {
+                Filter() { UnbuiltWindowQuiet::install(); }
+                ~Filter() { UnbuiltWindowQuiet::uninstall(); }
+            } filter;
             c.change(part);
             (byGroup ? static_cast<QWidget*>(group) : part)->show();
             qsizetype shownAt = -1;

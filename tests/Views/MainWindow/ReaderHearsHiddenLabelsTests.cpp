@@ -1,6 +1,7 @@
 #include "Views/Common/ReaderFolderFixture.h"
 
 #include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/Common/UnbuiltWindowQuiet.h"
 #include "Views/MainWindow/Clay/ClayContentHeader.h"
 #include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/Viewer/ImageCanvasView.h"
@@ -163,6 +164,9 @@ TEST_F(ReaderHearsHiddenLabelsTest, NoLabelOrButtonIsRenamedOutOfSight)
         SCOPED_TRACE(step.name);
         startIn(step.theme);
         AccessibilityTest::Listener listener;
+        // In front of the listener, as the app has it in front of the
+        // platform's bridge.
+        UnbuiltWindowQuiet::install();
         ASSERT_TRUE(step.prepare());
         settle();
         auto* header = window->findChild<ClayContentHeader*>();
