@@ -677,6 +677,9 @@ TEST_F(ReaderHearsBrowserTest, SteppingThroughPhotosTellsOnlyTheSettledLocation)
         for (const QString& name : names)
             writePhoto(folder + QLatin1Char('/') + name);
         open(folder, names.size());
+        // The photos' pixel sizes come after the listing: landing between two
+        // steps, their row would rename the rows below it in the panel.
+        ASSERT_TRUE(waitUntilQuiet([&] { return state->isQuiet(); }));
         const QString first = folder + QStringLiteral("/p1.jpg");
         state->setInfoPanelVisible(true);
         state->setSelectedFolders({});
