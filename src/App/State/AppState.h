@@ -2,6 +2,7 @@
 
 #include "App/FolderWatcher.h"
 #include "App/Pasteboard.h"
+#include "App/State/AppStateTypes.h"
 #include "App/UndoManager.h"
 #include "Models/Album.h"
 #include "Models/AlbumItem.h"
@@ -92,53 +93,13 @@ public:
     Q_ENUM(ViewMode)
     enum class ViewerEntryAction { Markup, FlipHorizontal, FlipVertical };
 
-    struct ComparePair {
-        ImageRecord left;
-        ImageRecord right;
-        bool operator==(const ComparePair&) const = default;
-    };
-
-    struct ReplacedFile {
-        QString original;
-        QString output;
-        QString trashedOriginal;
-    };
-
-    // What a background result belongs to.
-    struct BrowseSource {
-        enum class Kind { Folder, Album } kind = Kind::Folder;
-        QString folder;
-        qint64 albumID = 0;
-        bool operator==(const BrowseSource& o) const
-        {
-            return kind == o.kind && (kind == Kind::Folder ? folder == o.folder : albumID == o.albumID);
-        }
-    };
-
-    using PixelSizeReader = std::function<std::optional<QSize>(const QString& path)>;
-    using ImageRowWriter = std::function<void(const QList<ImageRecord>& records)>;
-
-    struct Dependencies {
-        QSettings* settings = nullptr;          // the user defaults; required
-        SettingsManager* settingsManager = nullptr; // the settings store; required
-        DatabaseManager* database = nullptr;    // the library database; required
-        DesktopServices* desktop = nullptr;     // required
-        AppPrompts* prompts = nullptr;          // required
-        PixelSizeReader pixelSizeReader;        // header reads; runs on worker threads
-        ImageRowWriter imageRowWriter;          // default: the database's upsert
-        std::optional<QString> picturesFolder;  // default: the XDG Pictures folder
-        bool restoreLastFolder = true;
-        Pasteboard* pasteboard = nullptr;       // the clipboard of copy, cut and paste; none: they do nothing
-        // Albums, viewer and sheets: the full-screen slideshow (none: slideshows
-        // do not start) and the desktop picture (empty: the desktop's own).
-        SlideshowLauncher* slideshowLauncher = nullptr;
-        // It answers later: absent on success, else why not.
-        using WallpaperAnswer = std::function<void(const std::optional<QString>& failure)>;
-        std::function<void(const QString& imagePath, WallpaperAnswer answer)> wallpaperSetter;
-        // The print dialog for one image: an error text, absent once shown.
-        // None: printing is not offered.
-        std::function<std::optional<QString>(const QString& imagePath)> imagePrinter;
-    };
+    // The plain types of its interface, declared in AppStateTypes.h.
+    using ComparePair = AppStateTypes::ComparePair;
+    using ReplacedFile = AppStateTypes::ReplacedFile;
+    using BrowseSource = AppStateTypes::BrowseSource;
+    using PixelSizeReader = AppStateTypes::PixelSizeReader;
+    using ImageRowWriter = AppStateTypes::ImageRowWriter;
+    using Dependencies = AppStateTypes::Dependencies;
 
     explicit AppState(Dependencies dependencies, QObject* parent = nullptr);
     ~AppState() override;
@@ -224,13 +185,8 @@ public:
     bool isFiltering() const;
     std::optional<ImageRecord> focusedImage() const;
     // The viewer's page among viewerItems() and their number, without copying
-    // them; the index is absent while the viewer is closed or its file is not
-    // a page.
-    struct ViewerPosition {
-        std::optional<qsizetype> index;
-        qsizetype total = 0;
-        bool operator==(const ViewerPosition&) const = default;
-    };
+    // them.
+    using ViewerPosition = AppStateTypes::ViewerPosition;
     ViewerPosition viewerPosition() const;
     // The record of one page of viewerItems(), without copying them (the
     // viewer decodes its neighbours ahead); absent outside 0 ..< total.
@@ -252,13 +208,8 @@ public:
     void openFolder();
     void navigateTo(const QString& folder);
     void setFolder(const QString& folder);
-    // What a typed address did: opened, or the message to show at the field
-    // (empty for a blank entry, which just stays editing).
-    struct TypedPathResult {
-        bool opened = false;
-        QString error;
-        explicit operator bool() const { return opened; }
-    };
+    // What a typed address did.
+    using TypedPathResult = AppStateTypes::TypedPathResult;
     TypedPathResult navigateToTypedPath(const QString& text);
     void goBack();
     void goForward();
@@ -604,11 +555,7 @@ private:
     void writeRows(std::function<void(DatabaseManager&)> work);
 
     // ---- private: edit-save and batch-replace undo ----
-    struct FileSwap {
-        QString remove;
-        QString restoreTo;
-        QString restoreFrom;
-    };
+    using FileSwap = AppStateTypes::FileSwap;
     void reloadSelecting(const QStringList& paths);
     // A shown album touched by a replacing batch is read again, its selection
     // and viewer following each original to its output.
@@ -662,12 +609,7 @@ private:
     void reloadAlbum(const Album& album);
     void reloadAlbums();
     void applyAlbums(const QList<Album>& albums);
-    struct AlbumChange {
-        std::optional<QString> error;     // nothing was committed
-        std::optional<QList<Album>> albums; // the list read back after the commit
-        Album created;
-        QList<AlbumItem> rows;
-    };
+    using AlbumChange = AppStateTypes::AlbumChange;
     void changeAlbums(std::function<AlbumChange(DatabaseManager&)> work, std::function<void(const AlbumChange&)> done);
     void deleteAlbumAfterConfirming(const Album& album, qsizetype count);
     QString uniqueAlbumName(const QString& base) const;

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <unistd.h>
+
 using namespace TestSupport;
 using Heard = AccessibilityTest::Listener::Heard;
 
@@ -674,9 +676,17 @@ TEST_F(ReaderHearsBrowserTest, SteppingThroughPhotosTellsOnlyTheSettledLocation)
         QDir().mkpath(folder);
         const QStringList names{QStringLiteral("p1.jpg"), QStringLiteral("p2.jpg"), QStringLiteral("p3.jpg"),
                                 QStringLiteral("p4.jpg")};
-        for (const QString& name : names)
-            writePhoto(folder + QLatin1Char('/') + name);
+        // One photo under four names: the same dates and size, so a step
+        // changes only the name and the path, whatever minute each was written in.
+        writePhoto(folder + QLatin1Char('/') + names.first());
+        for (qsizetype i = 1; i < names.size(); ++i)
+            ASSERT_EQ(::link(QFile::encodeName(folder + QLatin1Char('/') + names.first()).constData(),
+                             QFile::encodeName(folder + QLatin1Char('/') + names[i]).constData()),
+                      0);
         open(folder, names.size());
+        // The photos' pixel sizes come after the listing: landing between two
+        // steps, their row would rename the rows below it in the panel.
+        ASSERT_TRUE(waitUntilQuiet([&] { return state->isQuiet(); }));
         const QString first = folder + QStringLiteral("/p1.jpg");
         state->setInfoPanelVisible(true);
         state->setSelectedFolders({});

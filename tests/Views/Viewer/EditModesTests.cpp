@@ -1,7 +1,6 @@
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
 #include "App/Editor/FakeEditPrompts.h"
-#include "App/Viewer/FakeMediaPlayer.h"
 #include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Common/InputTestSupport.h"
 #include "App/Viewer/VideoPlaybackState.h"
@@ -10,7 +9,6 @@
 #include "App/Texts/AlertTexts.h"
 #include "App/UndoManager.h"
 #include "Utilities/Localization.h"
-#include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Editing/AdjustmentPreviewer.h"
 #include "Views/Viewer/AdjustPanelView.h"
 #include "Views/Viewer/CropBarView.h"
@@ -19,7 +17,7 @@
 #include "Views/Viewer/MarkupToolbarView.h"
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/ImageViewerView.h"
-#include "Views/Viewer/ShareServices.h"
+#include "Views/Viewer/ViewerPaneTestSupport.h"
 #include "Views/Viewer/VideoToolbar.h"
 #include "Views/Viewer/ViewerToolbar.h"
 
@@ -45,14 +43,6 @@
 using namespace TestSupport;
 
 namespace {
-
-class EditNoShareServices : public ShareServices {
-public:
-    bool canOpenWith() const override { return false; }
-    void openWith(const QString&, const QString&, Done done) override { done(false); }
-    bool canMail() const override { return false; }
-    void mail(const QString&, Done done) override { done(false); }
-};
 
 // A 1200 × 800 JPEG: left half red, right half blue.
 void writeEditPhoto(const QString& path, QSize size = QSize(1200, 800))
@@ -80,7 +70,7 @@ void mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons butt
 // a temporary folder with the Trash under a temporary home.
 class EditModesTest : public ShellFixture {
 protected:
-    EditNoShareServices share;
+    ViewerPanes::NoShare share;
     FakeEditPrompts editPrompts;
     MainWindow* window = nullptr;
     AppState* state = nullptr;
@@ -98,20 +88,8 @@ protected:
         LumvexApp::Options o = options();
         o.editPrompts = &editPrompts;
         ShellPanes panes = allPanes();
-        panes.browser = [](const PaneContext& c) -> QWidget* {
-            return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
-        };
-        panes.viewer = [this](const PaneContext& c) -> QWidget* {
-            ImageViewerView::Services services;
-            services.share = &share;
-            services.settings = c.settings;
-            services.panes = c.panes;
-            services.editSaves = c.editSaves;
-            services.editPrompts = c.editPrompts;
-            services.exportLog = c.exportLog;
-            services.makePlayer = [] { return std::make_unique<FakeMediaPlayer>(); };
-            return new ImageViewerView(c.state, services);
-        };
+        panes.browser = ViewerPanes::browser();
+        panes.viewer = ViewerPanes::editingViewer(share);
         panes.editModes = true;
         o.panes = panes;
         window = start(std::move(o));
@@ -127,10 +105,7 @@ protected:
 
     void show(const QString& name, bool decodes = true)
     {
-        for (const ImageRecord& r : state->displayedImages()) {
-            if (r.filename == name)
-                state->openViewer(r);
-        }
+        state->openViewer(ViewerPanes::record(*state, name));
         settle();
         ASSERT_TRUE(waitUntil([&] {
             return !viewer->canvasState().isLoading()
@@ -629,18 +604,14 @@ TEST_F(EditModesTest, MarkupDrawnOnScreenLandsAtTheSamePlaceInTheFile)
 TEST_F(EditModesTest, EntryActionsOpenMarkupOrAFlipInAdjustMode)
 {
     open({QStringLiteral("photo.jpg"), QStringLiteral("b.jpg")});
-    for (const ImageRecord& r : state->displayedImages())
-        if (r.filename == QStringLiteral("photo.jpg"))
-            state->openViewer(r, AppState::ViewerEntryAction::Markup);
+    state->openViewer(ViewerPanes::record(*state, QStringLiteral("photo.jpg")), AppState::ViewerEntryAction::Markup);
     ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isMarkingUp(); }));
     EXPECT_FALSE(state->pendingViewerAction());
     viewer->edits().exitMarkupMode();
     state->setViewerImage(std::nullopt);
     settle();
 
-    for (const ImageRecord& r : state->displayedImages())
-        if (r.filename == QStringLiteral("b.jpg"))
-            state->openViewer(r, AppState::ViewerEntryAction::FlipVertical);
+    state->openViewer(ViewerPanes::record(*state, QStringLiteral("b.jpg")), AppState::ViewerEntryAction::FlipVertical);
     ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isAdjusting(); }));
     EXPECT_TRUE(viewer->canvasState().adjustments().flipVertical);
     EXPECT_FALSE(viewer->canvasState().adjustments().flipHorizontal);
@@ -654,10 +625,7 @@ TEST_F(EditModesTest, MarkupAskedWhileAVideoIsShownOpensOnThePicture)
     open({QStringLiteral("photo.jpg")}, {QStringLiteral("clip.mp4")});
     show(QStringLiteral("clip.mp4"), false);
     ASSERT_EQ(state->viewerImage()->filename, QStringLiteral("clip.mp4"));
-    for (const ImageRecord& r : state->displayedImages()) {
-        if (r.filename == QStringLiteral("photo.jpg"))
-            state->openViewer(r, AppState::ViewerEntryAction::Markup);
-    }
+    state->openViewer(ViewerPanes::record(*state, QStringLiteral("photo.jpg")), AppState::ViewerEntryAction::Markup);
     ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isMarkingUp(); }));
     EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("photo.jpg"));
     EXPECT_TRUE(viewer->markupBar()->isVisible());

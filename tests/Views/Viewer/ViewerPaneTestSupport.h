@@ -60,6 +60,19 @@ inline ShellPanes::PaneFactory viewer(ShareServices& share, QPointer<FakeMediaPl
     };
 }
 
+// The same viewer saving its edits through the window's runner, prompts and
+// export log.
+inline ShellPanes::PaneFactory editingViewer(ShareServices& share)
+{
+    return [&share](const PaneContext& c) -> QWidget* {
+        return viewer(share, nullptr, [&c](ImageViewerView::Services& services) {
+            services.editSaves = c.editSaves;
+            services.editPrompts = c.editPrompts;
+            services.exportLog = c.exportLog;
+        })(c);
+    };
+}
+
 // The listed file named `name`; a failure of the test when none is.
 inline ImageRecord record(const AppState& state, const QString& name)
 {
