@@ -131,6 +131,7 @@ void ImageViewerView::buildVideo()
     m_videoEdits = new VideoEdits(m_state, *m_video, m_services.editSaves, m_video);
 
     m_playerView = new VideoPlayerView(*m_video, this);
+    m_playerView->installEventFilter(this);
     m_playerView->onStepImage = [this](int step) {
         if (step > 0)
             m_state.showNextImage();

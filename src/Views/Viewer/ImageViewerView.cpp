@@ -24,6 +24,7 @@
 #include "Utilities/Localization.h"
 #include "Views/Common/AlertPresenter.h"
 #include "Views/Common/FocusLanding.h"
+#include "Views/Common/MenuEndLanding.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -258,6 +259,7 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
 
     buildEditModes();
     m_canvas->viewport()->installEventFilter(this);
+    m_canvas->installEventFilter(this);
     // The canvas and a video's area are the viewer's key homes and mark their
     // own focus, as the overlays do.
     m_focusFrame = new ViewerFocusFrame(this);
@@ -608,6 +610,8 @@ bool ImageViewerView::showsFailure() const
 
 bool ImageViewerView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn && (watched == m_canvas || watched == m_playerView))
+        holdLandingFromMenu(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
     // A scroll bar coming or going resizes the viewport alone: the overlays
     // keep covering exactly what it shows.
     if (watched == m_canvas->viewport() && event->type() == QEvent::Resize) {
@@ -615,6 +619,36 @@ bool ImageViewerView::eventFilter(QObject* watched, QEvent* event)
         m_markupOverlay->setGeometry(m_cropOverlay->geometry());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The keys come back to the picture or the clip from a menu before its
+// choice runs: one that opens a window (a sheet, the watermark editor) would
+// be heard after the file. Qt tells the focus as this event returns, so it
+// is held, and the menu's end tells it once the choice has run, unless a
+// window opened or another hold (a trash, a save) tells it later.
+void ImageViewerView::holdLandingFromMenu(QWidget* part, Qt::FocusReason reason)
+{
+    if (!Accessibility::isActive() || (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason))
+        return;
+    FocusLanding::hold(part);
+    QMetaObject::invokeMethod(this, [this, part = QPointer<QWidget>(part)] {
+        if (!part)
+            return;
+        const auto tell = [this, part](bool heard) {
+            const bool heldElsewhere = (m_trashHold && m_trashHold->part == part)
+                                       || (part == m_canvas && m_canvasState.isSaving());
+            if (!part || heldElsewhere)
+                return;
+            FocusLanding::release(part, false);
+            // Qt tells nothing itself when the keys never left the part.
+            if (heard && part->hasFocus()) {
+                QAccessibleEvent focus(part, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            }
+        };
+        if (!MenuEndLanding::tellsLandingOf(part, tell))
+            tell(true);
+    }, Qt::QueuedConnection);
 }
 
 void ImageViewerView::resizeEvent(QResizeEvent* event)

@@ -155,6 +155,7 @@ private:
     // Names the canvas or the video's area, whichever is shown, after the file shown.
     void nameKeyHomes();
     void releaseTrashHold(bool now = false);
+    void holdLandingFromMenu(QWidget* part, Qt::FocusReason reason);
     void layoutLayers();
     bool isVideo() const;
     int placeholderPixelSize() const;

@@ -8,6 +8,8 @@
 #include "Views/MainWindow/Browser/BrowserTableView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 #include "Views/MainWindow/Shell/ContentView.h"
+#include "Views/Viewer/ImageCanvasView.h"
+#include "Views/Viewer/ImageViewerView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -82,10 +84,29 @@ protected:
         const bool isView = qobject_cast<ThumbnailGridView*>(view) || qobject_cast<BrowserTableView*>(view);
         return isView && view->isVisible() ? view : nullptr;
     }
+
+    // The viewer open on b_photo.jpg, the keys on its picture.
+    QWidget* viewerOnPhoto()
+    {
+        const QString photo = folder + QStringLiteral("/b_photo.jpg");
+        for (const ImageRecord& r : state->displayedImages()) {
+            if (r.path == photo)
+                state->openViewer(r);
+        }
+        auto* viewer = window->findChild<ImageViewerView*>();
+        if (!viewer || !waitUntil([&] {
+                QWidget* keys = QApplication::focusWidget();
+                return viewer->isVisible() && keys == viewer->canvas()
+                       && keys->accessibleName() == QStringLiteral("b_photo.jpg");
+            }))
+            return nullptr;
+        settle();
+        return viewer->canvas();
+    }
 };
 
-// A choice from a file's menu (the Menu key, in the grid, the list and
-// Details) that opens a window is heard as that window: the first focus after
+// A choice from a file's menu (the Menu key, in the grid, the list,
+// Details and the viewer) that opens a window is heard as that window: the first focus after
 // the menu's end is the window's control, and the file under the menu is not
 // heard on the way (the window opens a turn after the menu gave the view its
 // keys back, and the view told its file in between). A choice that opens
@@ -106,17 +127,19 @@ TEST_F(MenuChoiceOpensWindowTest, TheFirstFocusAfterTheChoiceIsTheWindowItOpens)
     const struct {
         const char* name;
         AppState::ViewMode mode;
+        bool viewer;
     } views[] = {
-        {"grid", AppState::ViewMode::Grid},
-        {"list", AppState::ViewMode::List},
-        {"details", AppState::ViewMode::Details},
+        {"grid", AppState::ViewMode::Grid, false},
+        {"list", AppState::ViewMode::List, false},
+        {"details", AppState::ViewMode::Details, false},
+        {"viewer", AppState::ViewMode::Grid, true},
     };
     for (const auto& view : views) {
         for (const auto& choice : choices) {
             SCOPED_TRACE(std::string(choice.name) + " from the " + view.name);
             AccessibilityTest::Listener listener;
             startIn(view.mode);
-            QPointer<QWidget> control = viewOnPhoto();
+            QPointer<QWidget> control = view.viewer ? viewerOnPhoto() : viewOnPhoto();
             ASSERT_TRUE(control);
 
             // The menus met, by address: a context menu is gone once it closed.
