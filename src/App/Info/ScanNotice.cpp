@@ -41,7 +41,7 @@ bool ScanNotice::shows() const
 {
     if (!m_state.isScanning())
         return false;
-    return m_listedPlace != placeNow() || m_isLong;
+    return m_listedPlace != placeNow() || !m_state.listingKeepsCounts() || m_isLong;
 }
 
 bool ScanNotice::isLong() const

@@ -9,10 +9,11 @@
 class AppState;
 
 // Whether the views say a listing is under way ("正在扫描…") instead of the
-// counts. A folder or album shown anew says so until its list arrives. A
-// listing of the place whose list is already shown (the folder watch after
-// a write, a reload) keeps the counts and words, which still hold; it says
-// so only when it runs long enough that they may be out of date. A reader
+// counts. A folder or album shown anew, or listed again on request, says
+// so until its list arrives. The folder watch's listing of the place whose
+// list is already shown (after a write) keeps the counts and words, which
+// still hold; it says so only when it runs long enough that they may be out
+// of date. A reader
 // is told of a listing only once it runs that long: a quick one is heard as
 // its counts. Kept on the state, one for every view.
 class ScanNotice : public QObject {

@@ -186,6 +186,13 @@ void AppState::focus(const QString& id)
     setFocusedID(id);
 }
 
+void AppState::refreshShownPlace()
+{
+    m_refreshingShownPlace = true;
+    reload();
+    m_refreshingShownPlace = false;
+}
+
 void AppState::scheduleAutoRefresh()
 {
     m_autoRefreshTimer.start(autoRefreshMilliseconds);

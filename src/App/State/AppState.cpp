@@ -89,7 +89,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     connect(&m_displayedIdTimer, &QTimer::timeout, this, &AppState::buildDisplayedIdSet);
     m_autoRefreshTimer.setSingleShot(true);
     m_autoRefreshTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_autoRefreshTimer, &QTimer::timeout, this, &AppState::reload);
+    connect(&m_autoRefreshTimer, &QTimer::timeout, this, &AppState::refreshShownPlace);
     // Notices posted from a worker arrive queued, on this thread.
     connect(&StartupNotices::shared(), &StartupNotices::changed, this, &AppState::startupNoticesChanged);
 
@@ -449,6 +449,8 @@ void AppState::setScanning(bool scanning)
     // A new scan or album load supersedes the listing in flight.
     if (scanning)
         cancelFolderListing();
+    if (scanning)
+        m_listingKeepsCounts = m_refreshingShownPlace;
     m_isScanning = scanning;
     Q_EMIT isScanningChanged();
 }

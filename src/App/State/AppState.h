@@ -201,6 +201,10 @@ public:
 
     // ---- folder browsing ----
     void reload();
+    // What the folder watch runs after a change on disk: a listing of the
+    // place shown whose counts and words still hold while it runs.
+    void refreshShownPlace();
+    bool listingKeepsCounts() const { return m_isScanning && m_listingKeepsCounts; }
     // A copy an edit has just written into the folder shown is listed now,
     // before the folder is listed again; false when it is not for this
     // listing (another folder, an album) or is listed already.
@@ -701,6 +705,8 @@ private:
     std::shared_ptr<DimensionPass> m_dimensionPass;
     FolderWatcher m_folderWatcher;
     QTimer m_autoRefreshTimer;
+    bool m_refreshingShownPlace = false;
+    bool m_listingKeepsCounts = false;
     QSet<QString> m_pendingSelectionPaths;
     std::optional<QString> m_pendingViewerPath;
     std::optional<QStringList> m_pendingExternalOpen;

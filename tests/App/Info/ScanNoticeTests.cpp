@@ -25,9 +25,9 @@ class ScanNoticeTest : public AppStateFixture {};
 
 } // namespace
 
-// A folder shown anew says it is being listed until its list arrives; a
-// listing of the folder already shown keeps quiet until it runs long, and
-// another folder says so at once again.
+// A folder shown anew, or listed again on request, says it is being listed
+// until its list arrives; the folder watch's listing of the folder already
+// shown keeps quiet until it runs long, and another folder says so at once.
 TEST_F(ScanNoticeTest, APlaceShownAnewSaysSoAtOnceARefreshOnlyOnceItRunsLong)
 {
     const QString trip = makeFolder(QStringLiteral("Trip"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
@@ -42,10 +42,17 @@ TEST_F(ScanNoticeTest, APlaceShownAnewSaysSoAtOnceARefreshOnlyOnceItRunsLong)
     waitForScan(state);
     EXPECT_FALSE(notice.shows());
 
-    // The watcher's rescan, or a reload: nothing to say while it is quick.
-    state.reload();
+    // The watcher's rescan: nothing to say while it is quick.
+    state.refreshShownPlace();
     ASSERT_TRUE(state.isScanning());
     EXPECT_FALSE(notice.shows());
+    waitForScan(state);
+    EXPECT_FALSE(notice.shows());
+
+    // A listing asked for says so at once.
+    state.reload();
+    ASSERT_TRUE(state.isScanning());
+    EXPECT_TRUE(notice.shows());
     waitForScan(state);
     EXPECT_FALSE(notice.shows());
 
@@ -61,13 +68,13 @@ TEST_F(ScanNoticeTest, APlaceShownAnewSaysSoAtOnceARefreshOnlyOnceItRunsLong)
         heldGate = nullptr;
     });
     QSignalSpy said(&notice, &ScanNotice::changed);
-    state.reload();
+    state.refreshShownPlace();
     QCoreApplication::processEvents();
     EXPECT_FALSE(notice.shows());
     ASSERT_TRUE(waitUntil([&] { return notice.shows(); })) << "a long refresh never said so";
     EXPECT_EQ(said.count(), 1);
-    // A reload on top of the held one goes on from the first.
-    state.reload();
+    // A rescan on top of the held one goes on from the first.
+    state.refreshShownPlace();
     EXPECT_TRUE(notice.shows());
     gate.open();
     waitForScan(state);

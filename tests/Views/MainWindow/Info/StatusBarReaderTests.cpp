@@ -90,7 +90,7 @@ protected:
 TEST_F(StatusBarReaderTest, ARescanOfTheListedFolderKeepsItsWords)
 {
     AccessibilityTest::Listener listener;
-    state->reload();
+    state->refreshShownPlace();
     ASSERT_TRUE(state->isScanning());
     settle();
     EXPECT_EQ(bar->statusText(), QStringLiteral("共 3 项"));
@@ -109,7 +109,7 @@ TEST_F(StatusBarReaderTest, ARescanOfTheListedFolderKeepsItsWords)
         heldGate = nullptr;
     });
     writeFile(path("p4.jpg"));
-    state->reload();
+    state->refreshShownPlace();
     settle();
     EXPECT_EQ(bar->statusText(), QStringLiteral("共 3 项"));
     ASSERT_TRUE(waitUntil([&] { return bar->statusText() == QStringLiteral("正在扫描…"); }))
