@@ -9,7 +9,8 @@
 
 using namespace TestSupport;
 
-namespace {
+// Named: in a batched build these helpers meet their namesakes of the other tests.
+namespace scanNoticeTests {
 
 // The listing of `heldFolder` waits for this gate as it starts.
 Gate* heldGate = nullptr;
@@ -23,7 +24,6 @@ void holdingListing(const QString& path)
 
 class ScanNoticeTest : public AppStateFixture {};
 
-} // namespace
 
 // A folder shown anew, or listed again on request, says it is being listed
 // until its list arrives; the folder watch's listing of the folder already
@@ -89,3 +89,5 @@ TEST_F(ScanNoticeTest, APlaceShownAnewSaysSoAtOnceARefreshOnlyOnceItRunsLong)
     EXPECT_FALSE(notice.shows());
     EXPECT_EQ(state.images().size(), 1);
 }
+
+} // namespace scanNoticeTests

@@ -24,7 +24,8 @@
 #include <mutex>
 #include <stop_token>
 
-namespace {
+// Named: in a batched build these helpers meet their namesakes of the other tests.
+namespace batchSheetReader {
 
 using Phase = BatchProcessModel::Phase;
 using Format = BatchSettings::OutputFormat;
@@ -120,7 +121,6 @@ protected:
     }
 };
 
-} // namespace
 
 // The rename section's example follows the format while the section is
 // closed without a word to a reader, and reads the format chosen last as
@@ -193,3 +193,5 @@ TEST_F(BatchSheetReaderTest, AStopLetsGoOfCancelUnheardAndTellsItsNoteOnce)
         ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet->model().phase() == Phase::finished; }));
     }
 }
+
+} // namespace batchSheetReader

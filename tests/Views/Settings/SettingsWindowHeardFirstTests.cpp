@@ -16,7 +16,8 @@
 using namespace TestSupport;
 using Heard = AccessibilityTest::Listener::Heard;
 
-namespace {
+// Named: in a batched build these helpers meet their namesakes of the other tests.
+namespace settingsHeardFirst {
 
 // The default-viewer lookup answers once the window shows, before it is
 // active: as on a desktop, where the window manager activates a new window
@@ -55,7 +56,6 @@ bool isChange(QAccessible::Event type)
            || type == QAccessible::ValueChanged || type == QAccessible::StateChanged;
 }
 
-} // namespace
 
 class SettingsWindowHeardFirstTest : public ShellFixture {};
 
@@ -117,3 +117,5 @@ TEST_F(SettingsWindowHeardFirstTest, TheDefaultViewersAnswerIsToldAfterTheWindow
     settings->close();
     settle();
 }
+
+} // namespace settingsHeardFirst

@@ -14,7 +14,8 @@
 
 using namespace TestSupport;
 
-namespace {
+// Named: in a batched build these helpers meet their namesakes of the other tests.
+namespace statusBarReader {
 
 // The listing of `heldFolder` waits for this gate as it starts.
 Gate* heldGate = nullptr;
@@ -82,7 +83,6 @@ protected:
     }
 };
 
-} // namespace
 
 // The folder watch lists the shown folder again after every write: its
 // count and words stay, and a reader hears nothing. Only a listing that runs
@@ -198,3 +198,5 @@ TEST_F(StatusBarReaderTest, AHiddenBarTellsNothingAndReadsRightAsItShows)
         ASSERT_TRUE(waitUntil([&] { return pill->isHidden(); }));
     }
 }
+
+} // namespace statusBarReader
